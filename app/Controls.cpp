@@ -1,0 +1,153 @@
+#include "Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    // The area paints every pixel itself; nothing behind it needs drawing.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TImage::SetBitmapSize(int width, int height)
+{
+    FBitmap = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    FBitmap.fill(Qt::black);
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawImage(0, 0, FBitmap);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    emit MouseMoved(p.x(), p.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit MouseReleased(event->button());
+}
+
+TPanel::TPanel(QWidget* parent, TBevel outer, TBevel inner, int bevelWidth)
+    : QFrame(parent), FOuter(outer), FInner(inner), FBevelWidth(bevelWidth)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRect r = rect();
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    for (TBevel bevel : {FOuter, FInner}) {
+        if (bevel == TBevel::None)
+            continue;
+        const QColor topLeft = bevel == TBevel::Raised ? light : dark;
+        const QColor bottomRight = bevel == TBevel::Raised ? dark : light;
+        for (int i = 0; i < FBevelWidth; ++i) {
+            painter.setPen(topLeft);
+            painter.drawLine(r.left(), r.top(), r.right(), r.top());
+            painter.drawLine(r.left(), r.top(), r.left(), r.bottom());
+            painter.setPen(bottomRight);
+            painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            r.adjust(1, 1, -1, -1);
+        }
+    }
+}
+
+TUpDown::TUpDown(QWidget* parent, int minimum, int maximum, int position)
+    : QWidget(parent), FMinimum(minimum), FMaximum(maximum), FPosition(position)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TUpDown::SetPosition(int position)
+{
+    position = std::clamp(position, FMinimum, FMaximum);
+    if (position == FPosition)
+        return;
+    FPosition = position;
+    emit PositionChanged(FPosition);
+}
+
+void TUpDown::ClickButton(TButton button)
+{
+    SetPosition(FPosition + (button == TButton::Up ? 1 : -1));
+    emit Click(button);
+}
+
+void TUpDown::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int w = width();
+    const int half = height() / 2;
+    const QColor face = palette().color(QPalette::Button);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor text = palette().color(QPalette::ButtonText);
+    for (int b = 0; b < 2; ++b) {
+        const QRect box(0, b * half, w, b == 0 ? half : height() - half);
+        painter.fillRect(box, face);
+        const bool down = FPressed == b;
+        painter.setPen(down ? dark : light);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(down ? light : dark);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        const int cx = box.center().x() + (down ? 1 : 0);
+        const int cy = box.center().y() + (down ? 1 : 0);
+        QPolygon arrow;
+        if (b == 0)
+            arrow << QPoint(cx - 3, cy + 1) << QPoint(cx + 3, cy + 1) << QPoint(cx, cy - 2);
+        else
+            arrow << QPoint(cx - 3, cy - 1) << QPoint(cx + 3, cy - 1) << QPoint(cx, cy + 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(text);
+        painter.drawPolygon(arrow);
+    }
+}
+
+void TUpDown::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FPressed = event->position().y() < height() / 2 ? 0 : 1;
+    update();
+}
+
+void TUpDown::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || FPressed < 0)
+        return;
+    const int pressed = FPressed;
+    FPressed = -1;
+    update();
+    if (rect().contains(event->position().toPoint()))
+        ClickButton(pressed == 0 ? TButton::Up : TButton::Down);
+}
+
+TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TScrollBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    QScrollBar::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit EndScroll();
+}

@@ -1,0 +1,202 @@
+#include "Settings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+// The most a 2048-byte profile buffer holds beside its terminator; longer
+// values are cut, never split into further lines.
+constexpr std::size_t MaxValueLength = 2047;
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text)
+{
+    constexpr std::string_view Blanks = " \t\r";
+    const auto first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(Blanks);
+    return text.substr(first, last - first + 1);
+}
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string AsciiUpper(std::string_view text)
+{
+    std::string upper(text);
+    std::ranges::transform(upper, upper.begin(), [](char c) { return AsciiUpper(c); });
+    return upper;
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The keys of every "DEF" section of one INI text, each with the value of its
+// first occurrence.
+class TDefSection {
+public:
+    explicit TDefSection(std::string_view text)
+    {
+        if (text.starts_with(Utf8Bom))
+            text.remove_prefix(Utf8Bom.size());
+        bool inDef = false;
+        while (!text.empty()) {
+            const auto end = text.find('\n');
+            const std::string_view line = Trim(text.substr(0, end));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (line.empty() || line.front() == ';' || line.front() == '#')
+                continue;
+            if (line.front() == '[') {
+                const auto close = line.find(']');
+                if (close != std::string_view::npos)
+                    inDef = AsciiUpper(Trim(line.substr(1, close - 1))) == "DEF";
+                continue;
+            }
+            if (!inDef)
+                continue;
+            const auto equals = line.find('=');
+            if (equals == std::string_view::npos)
+                continue;
+            const std::string name = AsciiUpper(Trim(line.substr(0, equals)));
+            if (name.empty() || FKeys.contains(name))
+                continue;
+            const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+            FKeys.emplace(name, value.substr(0, MaxValueLength));
+        }
+    }
+
+    // name is upper case.
+    std::optional<std::string_view> Value(const std::string& name) const
+    {
+        const auto found = FKeys.find(name);
+        if (found == FKeys.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::map<std::string, std::string> FKeys;  // upper-cased name, value
+};
+
+int ReadInteger(const TDefSection& section, const std::string& key, int defaultValue)
+{
+    return ConvertSettingsInteger(section.Value(key).value_or(""), defaultValue);
+}
+
+std::string_view ReadText(const TDefSection& section, const std::string& key, std::string_view defaultText)
+{
+    return section.Value(key).value_or(defaultText);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    if (file)
+        content << file.rdbuf();
+    return std::move(content).str();
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int ConvertSettingsInteger(std::string_view text, int defaultValue)
+{
+    std::string converted(text);
+    if (converted.size() > 2 && converted[0] == '0' && (converted[1] == 'x' || converted[1] == 'X'))
+        converted.replace(0, 2, "$");
+
+    std::string_view rest = converted;
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    int base = 10;
+    if (!rest.empty() && rest.front() == '$') {
+        base = 16;
+        rest.remove_prefix(1);
+    }
+    if (rest.empty())
+        return defaultValue;
+
+    // One past INT32_MAX so that the most negative value still fits; checked
+    // after every digit, so any number of leading zeros is fine.
+    constexpr std::int64_t Limit = std::int64_t{INT32_MAX} + 1;
+    std::int64_t magnitude = 0;
+    for (const char c : rest) {
+        const int digit = HexDigit(c);
+        if (digit < 0 || digit >= base)
+            return defaultValue;
+        magnitude = magnitude * base + digit;
+        if (magnitude > Limit)
+            return defaultValue;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+TSettings ReadSettings(const std::string& iniPath)
+{
+    TSettings settings;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(iniPath, error))
+        return settings;
+    settings.FileFound = true;
+    const TDefSection section(ReadWholeFile(iniPath));
+
+    settings.Time = std::clamp(ReadInteger(section, "TIME", 3), 0, 20);
+    settings.ShowIntervalMs = settings.Time * 1000 + 1;
+
+    settings.FHideFileName = ReadText(section, "DIR", "ON") == "OFF" ? 1 : 0;
+    settings.FHideExif = ReadText(section, "EXIF", "ON") == "OFF" ? 1 : 0;
+    settings.FLoop = ReadText(section, "LOOP", "ON") != "OFF";
+
+    settings.FButtonMode = ReadInteger(section, "BUTTON", 0);
+    if (settings.FButtonMode < 0 || settings.FButtonMode > 2)
+        settings.FButtonMode = 0;
+
+    int size = ReadInteger(section, "SIZE", 0);
+    if (size < 0 || size > 5)
+        size = 0;
+    settings.Percentage = (size == 2 || size == 4) ? 75 : (size == 3 || size == 5) ? 50 : 100;
+    settings.FSizeMode = (size == 4 || size == 5) ? 1 : size;
+
+    int effect = ReadInteger(section, "EFFECT", 0);
+    if (effect < 0 || (effect >= 2 && effect <= 199) || effect > 212)
+        effect = 0;
+    settings.FEffect = effect;
+
+    settings.FPreview = ReadText(section, "PREVIEW", "OFF") == "ON" ? 1 : 0;
+    settings.FSoundLoop = ReadText(section, "SOUND_LOOP", "ON") == "ON";
+    return settings;
+}

@@ -1,0 +1,637 @@
+#include "U_Form.h"
+
+#include "Controls.h"
+#include "Desktop.h"
+#include "EffectCanvas.h"
+#include "Effects.h"
+#include "Fitting.h"
+#include "Geometry.h"
+#include "Glyphs.h"
+#include "InfoOverlay.h"
+#include "KeyTable.h"
+#include "PathText.h"
+#include "PictureList.h"
+#include "PictureLoader.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "U_Thread.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kSearchPollMs = 500;
+constexpr int kDefaultShowIntervalMs = 3000;
+constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above this row
+constexpr const char* kFontFamily = "IPAPGothic";
+
+QFont PixelFont(int pixelHeight, bool bold = false)
+{
+    QFont font(QString::fromUtf8(kFontFamily));
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+void SetBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A text label at a fixed place; "sizes itself" labels call adjustSize() on
+// every change of text.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int fontHeight,
+                  const QColor& colour, bool bold = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(PixelFont(fontHeight, bold));
+    label->setTextFormat(Qt::PlainText);
+    label->setFocusPolicy(Qt::NoFocus);
+    SetTextColour(label, colour);
+    return label;
+}
+
+QToolButton* MakeBarButton(QWidget* parent, const char* name, TGlyph glyph, QRect geometry, const char* hint,
+                           bool toggle)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setIcon(MakeButtonIcon(glyph));
+    button->setIconSize(GlyphSize(glyph));
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setAutoRaise(true);
+    button->setCheckable(toggle);
+    // Bar buttons never take the keyboard: arrows and space belong to the show.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TF_Form::TF_Form(TDesktop& desktop, TFormOptions options) : FDesktop(desktop), FOptions(std::move(options))
+{
+    setObjectName(QStringLiteral("F_Form"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Pexaro Ver2"));
+    setWindowIcon(MakeWindowIcon());
+    setStatusTip(QString::fromUtf8("右クリックで終了"));
+    setFont(PixelFont(12));
+    SetBackground(this, Qt::black);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    CreateControls();
+    qApp->installEventFilter(this);
+    Guarded([&] { FormCreate(); });
+}
+
+TF_Form::~TF_Form()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+template <class F>
+void TF_Form::Guarded(F&& handler)
+{
+    RunGuarded(FDesktop, std::forward<F>(handler));
+}
+
+void TF_Form::CreateControls()
+{
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kSearchPollMs);
+
+    Image1 = new TImage(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 577, 452);
+    Image1->setStatusTip(QString::fromUtf8("左クリックで次へ、右クリックで終了"));
+
+    Panel1 = new TPanel(this, TPanel::TBevel::Raised, TPanel::TBevel::Lowered, 3);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(108, 76, 316, 308);
+
+    Image2 = new QLabel(Panel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(MakeSearchPanelPicture());
+    Image2->setGeometry(6, 6, 304, 296);
+
+    Label1 = MakeLabel(Panel1, "Label1", QString::fromUtf8("ファイル検索中"), {76, 40, 127, 19}, 19, Qt::yellow, true);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+
+    Button1 = new QToolButton(Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setText(QString::fromUtf8("中断"));
+    Button1->setGeometry(104, 228, 75, 25);
+    Button1->setFocusPolicy(Qt::NoFocus);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(kDefaultShowIntervalMs);
+
+    UpDown1 = new TUpDown(this, 0, 20, 3);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setGeometry(4, 4, 17, 17);
+    UpDown1->setToolTip(QString::fromUtf8("画像の表示時間（秒）、0にすると限界速度だが反応が鈍くなる"));
+    UpDown1->hide();
+
+    L_Time = MakeLabel(this, "L_Time", QStringLiteral("3"), {20, 4, 21, 17}, 19, Qt::white);
+    L_Time->hide();
+
+    l_exif = MakeLabel(this, "l_exif", QString(), {8, 28, 4, 4}, 11, Qt::cyan);
+    SetBackground(l_exif, Qt::black);
+    l_exif->hide();
+
+    Panel2 = new TPanel(this, TPanel::TBevel::None, TPanel::TBevel::None, 0);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(48, 0, 553, 25);
+    SetBackground(Panel2, Qt::black);
+    Panel2->hide();
+
+    L_File = MakeLabel(this, "L_File", QStringLiteral("FileName:"), {8, 40, 54, 16}, 12, Qt::yellow);
+    L_File->setToolTip(QString::fromUtf8("ファイルのフルパス"));
+    SetBackground(L_File, Qt::black);
+    L_File->hide();
+
+    B_Dir = MakeBarButton(Panel2, "B_Dir", TGlyph::Dir, {504, 0, 23, 22}, "次のフォルダジャンプ", false);
+    B_play = MakeBarButton(Panel2, "B_play", TGlyph::Play, {456, 0, 23, 22}, "BGM", true);
+    B_SHELL = MakeBarButton(Panel2, "B_SHELL", TGlyph::Shell, {428, 0, 24, 22}, "終了後現在のﾌｫﾙﾀﾞを開く", false);
+    B_End = MakeBarButton(Panel2, "B_End", TGlyph::End, {400, 0, 24, 22}, "終了", false);
+    B_After = MakeBarButton(Panel2, "B_After", TGlyph::After, {376, 0, 24, 22}, "一つ進める", false);
+    B_GoStop = MakeBarButton(Panel2, "B_GoStop", TGlyph::GoStop, {352, 0, 23, 22}, "一時停止・再生", true);
+    B_Before = MakeBarButton(Panel2, "B_Before", TGlyph::Before, {328, 0, 23, 22}, "１つ戻る", false);
+
+    L_Total = MakeLabel(Panel2, "L_Total", QStringLiteral("/Total"), {280, 4, 36, 13}, 13, Qt::white);
+    L_NowPic = MakeLabel(Panel2, "L_NowPic", QStringLiteral("NowPic"), {240, 4, 41, 13}, 13, Qt::white);
+    L_Total->setAttribute(Qt::WA_TranslucentBackground);
+    L_NowPic->setAttribute(Qt::WA_TranslucentBackground);
+
+    ScrollBar1 = new TScrollBar(Panel2);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setGeometry(4, 4, 233, 16);
+    ScrollBar1->setSingleStep(1);
+    ScrollBar1->setPageStep(5);
+
+    B_Dir2 = MakeBarButton(Panel2, "B_Dir2", TGlyph::Dir2, {480, 0, 23, 22}, "前のフォルダジャンプ", false);
+    B_Print = MakeBarButton(Panel2, "B_Print", TGlyph::Print, {528, 0, 23, 22}, "印刷", false);
+
+    // The texts over the picture lie above the picture area.
+    l_exif->raise();
+    L_File->raise();
+    UpDown1->raise();
+    L_Time->raise();
+    Panel2->raise();
+    Panel1->raise();
+
+    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Guarded([&] { Timer2Timer(); }); });
+    connect(Image1, &TImage::MouseMoved, this, [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); });
+    connect(Image1, &TImage::MouseReleased, this,
+            [this](Qt::MouseButton button) { Guarded([&] { FormMouseUp(button); }); });
+    connect(Button1, &QToolButton::clicked, this, [this] { Guarded([&] { Button1Click(); }); });
+    connect(UpDown1, &TUpDown::PositionChanged, L_Time, [this](int position) { L_Time->setText(QString::number(position)); });
+    connect(UpDown1, &TUpDown::Click, this, [this] { Guarded([&] { UpDown1Click(); }); });
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
+        static constexpr int kCodes[] = {-1, scLineDown, scLineUp, scPageDown, scPageUp, scTop, scBottom, scTrack};
+        if (action > 0 && action < static_cast<int>(std::size(kCodes)))
+            Guarded([&] { ScrollBar1Scroll(kCodes[action]); });
+    });
+    connect(ScrollBar1, &TScrollBar::EndScroll, this, [this] { Guarded([&] { ScrollBar1Scroll(scEndScroll); }); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Guarded([&] { ScrollBar1Change(); }); });
+    connect(B_Before, &QToolButton::clicked, this, [this] { Guarded([&] { B_BeforeClick(); }); });
+    connect(B_GoStop, &QToolButton::clicked, this, [this] { Guarded([&] { B_GoStopClick(); }); });
+    connect(B_After, &QToolButton::clicked, this, [this] { Guarded([&] { B_AfterClick(); }); });
+    connect(B_End, &QToolButton::clicked, this, [this] { Guarded([&] { B_EndClick(); }); });
+    connect(B_SHELL, &QToolButton::clicked, this, [this] { Guarded([&] { B_SHELLClick(); }); });
+    connect(B_Dir2, &QToolButton::clicked, this, [this] { Guarded([&] { B_Dir2Click(); }); });
+    connect(B_Dir, &QToolButton::clicked, this, [this] { Guarded([&] { B_DirClick(); }); });
+}
+
+void TF_Form::FormCreate()
+{
+    FRandom = std::make_unique<TEffectRandom>();
+    FShow = TShowPosition{};
+    FHideFileName = 0;
+    FButtonMode = 0;
+    FBarByMouse = false;
+    FHideExif = 0;
+    FLoop = true;
+
+    FRootFolder = ChooseRootFolder(FOptions.Arguments, FOptions.ProgramFolder);
+    FProgramFolder = WithTrailingDelimiter(FOptions.ProgramFolder);
+    PictureList = std::make_unique<TPictureList>();
+
+    QSize screen = FOptions.ScreenSize;
+    if (screen.isEmpty()) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        screen = primary->geometry().size() * primary->devicePixelRatio();
+    }
+    setGeometry(0, 0, screen.width(), screen.height());
+    Panel1->move(CentredOffset(width(), Panel1->width()), CentredOffset(height(), Panel1->height()));
+
+    FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
+
+    FShow.FNextIndex = 0;
+    FScrolling = false;
+    FPaused = false;
+    FPercentage = 100;
+    FEffect = 0;
+
+    ReadSettingsFile();
+
+    const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
+    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
+    Image1->SetBitmapSize(area.Width, area.Height);
+    FPreviewWidth = area.PreviewWidth;
+    FPreviewHeight = area.PreviewHeight;
+    FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
+    FOffscreen.fill(Qt::black);
+
+    Timer1->start();
+}
+
+void TF_Form::ReadSettingsFile()
+{
+    const TSettings settings = ReadSettings(FProgramFolder + "pexaro.ini");
+    if (!settings.FileFound)
+        return;
+    UpDown1->SetPosition(settings.Time);
+    L_Time->setText(QString::number(settings.Time));
+    Timer2->setInterval(settings.ShowIntervalMs);
+    FHideFileName = settings.FHideFileName;
+    if (FHideFileName)
+        L_File->hide();
+    FHideExif = settings.FHideExif;
+    if (FHideExif)
+        l_exif->hide();
+    FLoop = settings.FLoop;
+    FButtonMode = settings.FButtonMode;
+    if (FButtonMode != 0)
+        HideControlBar();
+    FPercentage = settings.Percentage;
+    FSizeMode = settings.FSizeMode;
+    FEffect = settings.FEffect;
+    FPreview = settings.FPreview;
+    FSoundLoop = settings.FSoundLoop;
+}
+
+void TF_Form::FormDestroy()
+{
+    // The walk does not look at stop requests: deleting the thread waits
+    // until it has ended, and only then may the list go.
+    delete FSearchThread;
+    FSearchThread = nullptr;
+    FOffscreen = QImage();
+    PictureList.reset();
+}
+
+void TF_Form::ShowControlBar()
+{
+    Panel2->show();
+    UpDown1->show();
+    L_Time->show();
+    if (!FHideFileName)
+        L_File->show();
+    if (!FHideExif)
+        l_exif->show();
+}
+
+void TF_Form::HideControlBar()
+{
+    Panel2->hide();
+    UpDown1->hide();
+    L_Time->hide();
+    if (!FHideFileName)
+        L_File->hide();
+    if (!FHideExif)
+        l_exif->hide();
+}
+
+void TF_Form::EndProgram()
+{
+    FTerminated = true;
+    Timer1->stop();
+    Timer2->stop();
+    FDesktop.Terminate();
+}
+
+void TF_Form::Button1Click()
+{
+    EndProgram();
+}
+
+void TF_Form::Image1MouseMove(int, int y)
+{
+    // During the search the bar would offer steps through a list that is
+    // still being written.
+    if (FButtonMode != 2 || Searching())
+        return;
+    if (y < kBarMouseLine && !FBarByMouse) {
+        FBarByMouse = true;
+        ShowControlBar();
+    } else if (y >= kBarMouseLine && FBarByMouse) {
+        FBarByMouse = false;
+        HideControlBar();
+    }
+}
+
+void TF_Form::mouseMoveEvent(QMouseEvent* event)
+{
+    const int y = event->position().toPoint().y();
+    Guarded([&] { Image1MouseMove(event->position().toPoint().x(), y); });
+}
+
+void TF_Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    Guarded([&] { FormMouseUp(event->button()); });
+}
+
+bool TF_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window sees every key before its controls do, and keys act when
+    // they are released, once per press.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        Guarded([&] { FormKeyUp(VirtualKeyOf(key->key()), shift); });
+    }
+    return true;
+}
+
+void TF_Form::Timer1Timer()
+{
+    if (!FSearchThread)
+        return;
+    if (!FSearchThread->SearchDone()) {
+        Label1->setVisible(!Label1->isVisible());
+        return;
+    }
+    Timer1->stop();
+    Panel1->hide();
+    if (FButtonMode == 0)
+        ShowControlBar();
+    if (PictureList->Count() > 0)
+        BuildJumpTables();
+    delete FSearchThread;
+    FSearchThread = nullptr;
+    RestartShowTimer();
+    ShowPicture();
+}
+
+void TF_Form::Timer2Timer()
+{
+    ShowPicture();
+}
+
+void TF_Form::BuildJumpTables()
+{
+    FJumps = BuildFolderJumps(*PictureList);
+}
+
+void TF_Form::RestartShowTimer()
+{
+    Timer2->stop();
+    if (!FPaused)
+        Timer2->start();
+}
+
+void TF_Form::ShowNoPictures()
+{
+    Timer2->stop();
+    FDesktop.ShowMessage("画像がありません", "終了", TDesktop::TIcon::None);
+    EndProgram();
+}
+
+void TF_Form::SetExifLineNow(const std::string& line)
+{
+    l_exif->setText(ShowableLabelText(line));
+    l_exif->adjustSize();
+    l_exif->repaint();
+}
+
+void TF_Form::ShowPicture()
+{
+    if (FTerminated)
+        return;
+    const TIndexStepOutcome step = IndexStep(*PictureList, FShow, FLoop, FileExists);
+    if (step.Dropped)
+        BuildJumpTables();  // the tables must keep naming the same runs
+    if (step.Result == TIndexStepResult::NoPictures) {
+        ShowNoPictures();
+        return;
+    }
+    if (step.Result == TIndexStepResult::EndOfShow) {
+        EndProgram();
+        return;
+    }
+    const int n = PictureList->Count();
+    ScrollBar1->setRange(0, n - 1);
+
+    FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
+    Timer2->stop();
+    Panel2->repaint();
+
+    const std::string& shownPath = PictureList->Path(FShow.FCurrentIndex);
+    const std::string& diskPath = PictureList->DiskPath(FShow.FCurrentIndex);
+    L_File->setText(ShowableLabelText(shownPath));
+    L_File->adjustSize();
+    L_File->repaint();
+
+    {
+        QImage picture;
+        const TPictureKind kind = PictureKindOf(shownPath);
+        if (kind == TPictureKind::Bitmap) {
+            picture = LoadBitmapPicture(shownPath, diskPath);
+            // A bitmap has no camera data; the old line stays on screen until
+            // the show has handed control back to the event loop.
+            QTimer::singleShot(0, l_exif, [this] { l_exif->setText(QString()); l_exif->adjustSize(); });
+        } else {
+            TJpegPicture jpeg;
+            // Any other extension is treated like a JPEG that cannot be read.
+            if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
+                SetExifLineNow(ReadExifLine(diskPath));
+                picture = jpeg.Decode(1);
+            } else {
+                SetExifLineNow(std::string());
+            }
+        }
+        if (!picture.isNull())
+            ComposePicture(FOffscreen, picture, FSizeMode);
+    }
+
+    if (FPreview == 1) {
+        const std::optional<QImage> preview =
+            LoadPreviewPicture(PictureList->Path(FShow.FNextIndex), PictureList->DiskPath(FShow.FNextIndex));
+        if (preview && !preview->isNull())
+            ComposePreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight);
+    }
+
+    const int effect = ChooseEffect(FEffect, *FRandom);
+    if (effect < 0) {
+        Image1->Bitmap() = FOffscreen.copy();
+    } else {
+        TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
+        RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);
+    }
+
+    RestartShowTimer();
+    Image1->repaint();
+
+    FScrolling = false;
+    ScrollBar1->setRange(0, n - 1);
+    ScrollBar1->setValue(FShow.FCurrentIndex);
+    L_Total->setText(QStringLiteral("/%1").arg(n));
+    L_NowPic->setText(QString::number(FShow.FCurrentIndex + 1));
+}
+
+void TF_Form::FormMouseUp(Qt::MouseButton button)
+{
+    if (button == Qt::RightButton) {
+        EndProgram();
+    } else if (button == Qt::LeftButton) {
+        if (Searching())
+            return;
+        RestartShowTimer();
+        ShowPicture();
+    }
+}
+
+void TF_Form::B_EndClick()
+{
+    EndProgram();
+}
+
+void TF_Form::B_AfterClick()
+{
+    if (Searching())
+        return;
+    RestartShowTimer();
+    ShowPicture();
+}
+
+void TF_Form::B_BeforeClick()
+{
+    if (Searching())
+        return;
+    FShow.FNextIndex = StepBackIndex(FShow.FNextIndex, PictureList->Count());
+    RestartShowTimer();
+    ShowPicture();
+}
+
+void TF_Form::B_DirClick()
+{
+    if (Searching())
+        return;
+    RestartShowTimer();
+    FShow.FNextIndex = JumpTarget(FJumps.Next, FShow.FCurrentIndex, PictureList->Count());
+    ShowPicture();
+}
+
+void TF_Form::B_Dir2Click()
+{
+    if (Searching())
+        return;
+    RestartShowTimer();
+    FShow.FNextIndex = JumpTarget(FJumps.Prev, FShow.FCurrentIndex, PictureList->Count());
+    ShowPicture();
+}
+
+void TF_Form::B_GoStopClick()
+{
+    const bool wasPaused = FPaused;
+    FPaused = !FPaused;
+    if (wasPaused)
+        Timer2->start();
+    else
+        Timer2->stop();
+}
+
+void TF_Form::UpDown1Click()
+{
+    const int interval = L_Time->text().toInt() * 1000 + 100;
+    // A running timer starts its countdown afresh when the interval changes;
+    // a stopped one stays stopped.
+    if (interval != Timer2->interval())
+        Timer2->setInterval(interval);
+}
+
+void TF_Form::ScrollBar1Scroll(int scrollCode)
+{
+    if (Searching())
+        return;
+    FScrolling = true;
+    RestartShowTimer();
+    L_NowPic->setText(QString::number(ScrollBar1->value() + 1));
+    if (scrollCode == scEndScroll) {
+        FShow.FNextIndex = ScrollBar1->value();
+        FScrolling = false;
+        ShowPicture();
+    }
+}
+
+void TF_Form::ScrollBar1Change()
+{
+    if (!FScrolling)
+        return;
+    FShow.FNextIndex = ScrollBar1->value();
+    RestartShowTimer();
+    FScrolling = false;
+}
+
+void TF_Form::B_SHELLClick()
+{
+    if (!Searching() && PictureList->Count() > 0) {
+        const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
+        std::string folder = FolderPart(PictureList->DiskPath(index));
+        // A picture directly in "/" has an empty folder part.
+        if (folder.empty())
+            folder = "/";
+        FDesktop.OpenFolder(folder);
+    }
+    EndProgram();
+}
+
+void TF_Form::FormKeyUp(int key, bool shift)
+{
+    if (Searching())
+        return;
+    switch (LookUpKey(key, shift)) {
+    case TKeyAction::StepBack: B_BeforeClick(); break;
+    case TKeyAction::OpenFolderAndEnd: B_SHELLClick(); break;
+    case TKeyAction::End: B_EndClick(); break;
+    case TKeyAction::StepForward: B_AfterClick(); break;
+    case TKeyAction::PreviousFolder: B_Dir2Click(); break;
+    case TKeyAction::NextFolder: B_DirClick(); break;
+    case TKeyAction::TogglePause:
+        B_GoStop->setChecked(!B_GoStop->isChecked());
+        B_GoStopClick();
+        break;
+    case TKeyAction::None: break;
+    }
+}

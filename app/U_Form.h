@@ -1,0 +1,165 @@
+#pragma once
+
+#include "ShowController.h"
+
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QTimer;
+class QToolButton;
+class TDesktop;
+class TEffectRandom;
+class TImage;
+class TMyThread;
+class TPanel;
+class TPictureList;
+class TScrollBar;
+class TUpDown;
+
+// What the start-up takes from outside the window.
+struct TFormOptions {
+    std::vector<std::string> Arguments;  // command-line arguments after the program name
+    std::string ProgramFolder;           // the executable's folder, ending in "/"
+    QSize ScreenSize;                    // device pixels; empty: the primary screen's
+};
+
+// The main window: a borderless black window over the whole screen that
+// shows one picture at a time. It owns the controls, the timers, the picture
+// list and the off-screen bitmap; its handlers carry the names of the events
+// they answer and run the show's rules from the plain code beside it.
+class TF_Form : public QWidget {
+    Q_OBJECT
+public:
+    TF_Form(TDesktop& desktop, TFormOptions options);
+    ~TF_Form() override;
+
+    // Components, in the order of the form's layout.
+    QTimer* Timer1 = nullptr;
+    TImage* Image1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QToolButton* Button1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    TUpDown* UpDown1 = nullptr;
+    QLabel* L_Time = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* l_exif = nullptr;
+    TPanel* Panel2 = nullptr;
+    QLabel* L_File = nullptr;
+    QToolButton* B_Dir = nullptr;
+    QToolButton* B_play = nullptr;
+    QToolButton* B_SHELL = nullptr;
+    QToolButton* B_End = nullptr;
+    QToolButton* B_After = nullptr;
+    QToolButton* B_GoStop = nullptr;
+    QToolButton* B_Before = nullptr;
+    QLabel* L_Total = nullptr;
+    QLabel* L_NowPic = nullptr;
+    TScrollBar* ScrollBar1 = nullptr;
+    QToolButton* B_Dir2 = nullptr;
+    QToolButton* B_Print = nullptr;
+
+    // Read-only views for the program's tests and the overlay.
+    const TPictureList& Pictures() const { return *PictureList; }
+    const QImage& Offscreen() const { return FOffscreen; }
+    const std::string& RootFolder() const { return FRootFolder; }
+    bool Searching() const { return FSearchThread != nullptr; }
+    bool Paused() const { return FPaused; }
+    bool Terminated() const { return FTerminated; }
+    int NextIndex() const { return FShow.FNextIndex; }
+    int CurrentIndex() const { return FShow.FCurrentIndex; }
+    int ButtonMode() const { return FButtonMode; }
+    int SizeMode() const { return FSizeMode; }
+    int Effect() const { return FEffect; }
+    int Preview() const { return FPreview; }
+    bool Loop() const { return FLoop; }
+    bool SoundLoop() const { return FSoundLoop; }
+    int HideFileName() const { return FHideFileName; }
+    int HideExif() const { return FHideExif; }
+    int PreviewWidth() const { return FPreviewWidth; }
+    int PreviewHeight() const { return FPreviewHeight; }
+    const TFolderJumps& FolderJumps() const { return FJumps; }
+
+    // The control bar with the file-name and EXIF lines, as the settings allow.
+    void ShowControlBar();
+    void HideControlBar();
+
+    // Shows the picture at NextIndex (after the index step) and restarts the
+    // show timer; ends the program when the show is over.
+    void ShowPicture();
+    void RestartShowTimer();
+    void ShowNoPictures();
+
+    // Event handlers.
+    void FormCreate();
+    void FormDestroy();
+    void FormKeyUp(int key, bool shift);
+    void FormMouseUp(Qt::MouseButton button);
+    void Image1MouseMove(int x, int y);
+    void Button1Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void UpDown1Click();
+    void ScrollBar1Scroll(int scrollCode);
+    void ScrollBar1Change();
+    void B_BeforeClick();
+    void B_GoStopClick();
+    void B_AfterClick();
+    void B_EndClick();
+    void B_SHELLClick();
+    void B_Dir2Click();
+    void B_DirClick();
+
+    // Scroll codes of ScrollBar1Scroll.
+    enum TScrollCode {
+        scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void CreateControls();
+    void ReadSettingsFile();
+    void EndProgram();
+    void BuildJumpTables();
+    void SetExifLineNow(const std::string& line);
+    template <class F>
+    void Guarded(F&& handler);
+
+    TDesktop& FDesktop;
+    TFormOptions FOptions;
+
+    TMyThread* FSearchThread = nullptr;
+    int FEffect = 0;
+    bool FScrolling = false;
+    bool FPaused = false;
+    int FHideFileName = 0;
+    int FButtonMode = 0;
+    int FHideExif = 0;
+    bool FBarByMouse = false;
+    bool FLoop = true;
+    int FSizeMode = 0;
+    int FPreview = 0;
+    int FPreviewWidth = 0;
+    int FPreviewHeight = 0;
+    bool FSoundLoop = false;
+    QImage FOffscreen;
+    TFolderJumps FJumps;
+    TShowPosition FShow;
+
+    std::unique_ptr<TPictureList> PictureList;
+    std::unique_ptr<TEffectRandom> FRandom;
+    std::string FRootFolder;
+    std::string FProgramFolder;
+    int FPercentage = 100;
+    bool FTerminated = false;
+};

@@ -1,0 +1,89 @@
+#include "Geometry.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TRect Clip(const TRect& r, int width, int height)
+{
+    return {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height)};
+}
+
+}  // namespace
+
+void StretchDraw(QImage& dst, const TRect& r, const QImage& src)
+{
+    const int rw = r.Width();
+    const int rh = r.Height();
+    const int sw = src.width();
+    const int sh = src.height();
+    if (rw <= 0 || rh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    const TRect c = Clip(r, dst.width(), dst.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return;
+
+    // The source column of every destination column is the same on every
+    // row: work it out once.
+    thread_local std::vector<int> columns;
+    columns.resize(c.Width());
+    for (int dx = c.Left; dx < c.Right; ++dx)
+        columns[dx - c.Left] = static_cast<int>(static_cast<int64_t>(dx - r.Left) * sw / rw);
+
+    int lastSy = -1;
+    const uint32_t* lastRow = nullptr;
+    for (int dy = c.Top; dy < c.Bottom; ++dy) {
+        const int sy = static_cast<int>(static_cast<int64_t>(dy - r.Top) * sh / rh);
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(dy)) + c.Left;
+        if (sy == lastSy && lastRow) {
+            // A repeated source row gives the same destination row.
+            std::memcpy(out, lastRow, sizeof(uint32_t) * c.Width());
+            continue;
+        }
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
+        for (int i = 0; i < c.Width(); ++i)
+            out[i] = in[columns[i]];
+        lastSy = sy;
+        lastRow = out;
+    }
+}
+
+void PlaceDraw(QImage& dst, int x, int y, const QImage& src)
+{
+    const TRect c = Clip({x, y, x + src.width(), y + src.height()}, dst.width(), dst.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return;
+    for (int dy = c.Top; dy < c.Bottom; ++dy) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(dy - y)) + (c.Left - x);
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(dy)) + c.Left;
+        std::memcpy(out, in, sizeof(uint32_t) * c.Width());
+    }
+}
+
+void CopyRect(QImage& dst, const TRect& r, const QImage& src)
+{
+    const TRect c = Clip(Clip(r, dst.width(), dst.height()), src.width(), src.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return;
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y)) + c.Left;
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y)) + c.Left;
+        std::memcpy(out, in, sizeof(uint32_t) * c.Width());
+    }
+}
+
+void FillRect(QImage& dst, const TRect& r, unsigned colour)
+{
+    const TRect c = Clip(r, dst.width(), dst.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return;
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y)) + c.Left;
+        std::fill(out, out + c.Width(), colour);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+class QString;
+
+// The eight camera-data fields the EXIF line shows, as the reader returns them.
+struct TExifLineFields {
+    std::string Maker;
+    std::string Model;
+    std::string DateTime;
+    std::string MaxAperture;
+    std::string ShutterSpeed;
+    std::string MeteringMode;
+    std::string Flash;
+    std::string IsoSpeed;
+};
+
+// The EXIF line: each field after its label, " ," between items, empty
+// fields still labelled. UTF-8 labels; field bytes as read.
+std::string BuildExifLine(const TExifLineFields& fields);
+
+// Reads the camera data of a JPEG (raw on-disk path) and builds its line;
+// empty when the file carries none. Errors of the reader pass to the caller.
+std::string ReadExifLine(const std::string& diskPath);
+
+// A text for a label: UTF-8, with bytes that are not valid UTF-8 shown as
+// replacement characters rather than dropped.
+QString ShowableLabelText(const std::string& text);

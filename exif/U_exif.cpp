@@ -1,0 +1,508 @@
+#include "U_exif.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t TagMake = 0x010F;
+constexpr std::uint16_t TagModel = 0x0110;
+constexpr std::uint16_t TagExposureTime = 0x829A;
+constexpr std::uint16_t TagFNumber = 0x829D;
+constexpr std::uint16_t TagExifPointer = 0x8769;
+constexpr std::uint16_t TagExposureProgram = 0x8822;
+constexpr std::uint16_t TagIsoSpeed = 0x8827;
+constexpr std::uint16_t TagDateTimeOriginal = 0x9003;
+constexpr std::uint16_t TagCompressedBitsPerPixel = 0x9102;
+constexpr std::uint16_t TagShutterSpeedValue = 0x9201;
+constexpr std::uint16_t TagApertureValue = 0x9202;
+constexpr std::uint16_t TagExposureBias = 0x9204;
+constexpr std::uint16_t TagMaxAperture = 0x9205;
+constexpr std::uint16_t TagMeteringMode = 0x9207;
+constexpr std::uint16_t TagFlash = 0x9209;
+constexpr std::uint16_t TagFocalLength = 0x920A;
+constexpr std::uint16_t TagPixelXDimension = 0xA002;
+constexpr std::uint16_t TagPixelYDimension = 0xA003;
+
+constexpr std::uint16_t TypeLong = 4;
+
+constexpr std::uint64_t SoiSearchLimit = 256;
+constexpr std::uint64_t TiffHeaderOffset = 12;
+constexpr std::uint64_t EntrySize = 12;
+constexpr std::uint64_t ValueFieldSize = 4;
+// The walk position is a signed 32-bit quantity; a position beyond it cannot be walked.
+constexpr std::uint64_t LastWalkPosition = std::numeric_limits<std::int32_t>::max();
+
+struct TNameRow {
+    unsigned Value;
+    const char* Text;
+};
+
+constexpr const char* UnknownText = "不明";
+
+constexpr TNameRow ExposurePrograms[] = {
+    {1, "マニュアル"},
+    {2, "プログラム"},
+    {3, "絞り優先AE"},
+    {4, "シャッター速度優先AE"},
+    {5, "低速プログラムAE"},
+    {6, "高速プログラムAE"},
+    {7, "ポートレイト"},
+};
+
+constexpr TNameRow MeteringModes[] = {
+    {1, "平均測光"},
+    {2, "中央部重点測光"},
+    {3, "スポット測光"},
+    {4, "多点スポット測光"},
+    {5, "マルチパターン測光"},
+};
+
+template <std::size_t N>
+std::string NameFromTable(const TNameRow (&table)[N], unsigned value)
+{
+    for (const TNameRow& row : table)
+        if (row.Value == value)
+            return row.Text;
+    return UnknownText;
+}
+
+// The file image with positioned reads in the file's byte order. Every read
+// is checked against the image, so no read can leave it.
+class TFileImage {
+public:
+    TFileImage(const unsigned char* data, std::size_t size) : FData(data), FSize(size) {}
+
+    std::uint64_t Size() const { return FSize; }
+    void SetBigEndian(bool bigEndian) { FBigEndian = bigEndian; }
+
+    const unsigned char* At(std::uint64_t position, std::uint64_t count) const
+    {
+        if (position > FSize || count > FSize - position)
+            throw EReadError();
+        return FData + position;
+    }
+
+    std::uint16_t Read16(std::uint64_t position) const
+    {
+        const unsigned char* p = At(position, 2);
+        return FBigEndian ? std::uint16_t(p[0] << 8 | p[1]) : std::uint16_t(p[1] << 8 | p[0]);
+    }
+
+    std::uint32_t Read32(std::uint64_t position) const
+    {
+        const unsigned char* p = At(position, 4);
+        if (FBigEndian)
+            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    }
+
+private:
+    const unsigned char* FData;
+    std::uint64_t FSize;
+    bool FBigEndian = false;
+};
+
+struct TFraction {
+    std::uint32_t Numerator;
+    std::uint32_t Denominator;
+};
+
+long double Divide(long double dividend, long double divisor)
+{
+    if (divisor == 0) {
+        if (dividend == 0)
+            throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    return dividend / divisor;
+}
+
+long double PowerOfTwo(long double exponent)
+{
+    const long double result = std::exp2(exponent);
+    if (std::isinf(result))
+        throw EOverflow();
+    return result;
+}
+
+// Round half to even, independent of the floating-point environment's rounding mode.
+long double RoundHalfEven(long double value)
+{
+    const long double below = std::floor(value);
+    const long double fraction = value - below;
+    if (fraction < 0.5L)
+        return below + 0.0L;
+    if (fraction > 0.5L)
+        return below + 1;
+    return std::fmod(below, 2.0L) == 0 ? below + 0.0L : below + 1;
+}
+
+// The F-number from an APEX aperture value, to one decimal.
+std::string ApexAperture(const TFraction& f)
+{
+    const long double apex = Divide(f.Numerator, f.Denominator);
+    return FormatFloat(RoundHalfEven(std::sqrt(PowerOfTwo(apex)) * 10) / 10);
+}
+
+// A field counts as absent when only spaces and control characters remain.
+bool IsBlank(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c > ' ')
+            return false;
+    return true;
+}
+
+class TDirectoryWalk {
+public:
+    TDirectoryWalk(const TFileImage& image, std::uint64_t tiffBase, TExifSummary& summary)
+        : FImage(image), FBase(tiffBase), FSummary(summary)
+    {
+    }
+
+    // Walks entries from the directory at `ifdOffset` in 12-byte steps until tag 0 or the end of the image.
+    void Run(std::uint32_t ifdOffset)
+    {
+        std::uint64_t position = EnterDirectory(ifdOffset);
+        while (position < FImage.Size()) {
+            if (position > LastWalkPosition)
+                throw EReadError();
+            FImage.At(position, EntrySize);
+            const std::uint16_t tag = FImage.Read16(position);
+            if (tag == 0)
+                return;
+            // Following the pointer only once keeps a pointer back into walked data from looping.
+            if (tag == TagExifPointer && !FExifPointerFollowed) {
+                FExifPointerFollowed = true;
+                position = EnterDirectory(ReadExifPointer(position));
+                continue;
+            }
+            HandleEntry(tag, position);
+            position += EntrySize;
+        }
+    }
+
+private:
+    // The position of a directory's first entry; its entry count (not used) must lie in the image.
+    std::uint64_t EnterDirectory(std::uint32_t offset) const
+    {
+        FImage.At(FBase + offset, 2);
+        const std::uint64_t first = FBase + offset + 2;
+        if (first > LastWalkPosition)
+            throw EReadError();
+        return first;
+    }
+
+    std::uint32_t Count(std::uint64_t entry) const { return FImage.Read32(entry + 4); }
+    std::uint64_t ValueField(std::uint64_t entry) const { return entry + 8; }
+
+    // Values that do not fit into the value field lie at the offset it holds;
+    // of several values the first is the one reported.
+    std::uint64_t FirstValuePosition(std::uint64_t entry, std::uint64_t valueSize) const
+    {
+        if (std::uint64_t(Count(entry)) * valueSize > ValueFieldSize)
+            return FBase + FImage.Read32(ValueField(entry));
+        return ValueField(entry);
+    }
+
+    std::uint32_t ReadExifPointer(std::uint64_t entry) const { return FImage.Read32(FirstValuePosition(entry, 4)); }
+
+    std::uint32_t ReadShort(std::uint64_t entry) const { return FImage.Read16(FirstValuePosition(entry, 2)); }
+
+    // The pixel dimensions may be stored as 16- or 32-bit numbers; the type field tells which.
+    std::uint32_t ReadDimension(std::uint64_t entry) const
+    {
+        if (FImage.Read16(entry + 2) == TypeLong)
+            return FImage.Read32(FirstValuePosition(entry, 4));
+        return ReadShort(entry);
+    }
+
+    std::string ReadText(std::uint64_t entry) const
+    {
+        const std::uint32_t count = Count(entry);
+        const std::uint64_t position = count > ValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
+        const unsigned char* bytes = FImage.At(position, count);
+        std::string text;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (bytes[i] >= 20)
+                text += char(bytes[i]);
+        return text;
+    }
+
+    TFraction ReadFraction(std::uint64_t entry) const
+    {
+        const std::uint64_t position = FBase + FImage.Read32(ValueField(entry));
+        return {FImage.Read32(position), FImage.Read32(position + 4)};
+    }
+
+    static bool Store(std::string& field, const std::string& text)
+    {
+        if (IsBlank(text))
+            return false;
+        field = text;
+        return true;
+    }
+
+    void StoreImageSize()
+    {
+        if (!FWidth.empty() && !FHeight.empty())
+            Store(FSummary.ImageSize, FWidth + "×" + FHeight);
+    }
+
+    void HandleEntry(std::uint16_t tag, std::uint64_t entry)
+    {
+        // A fraction without values (count 0) has nothing to show.
+        const bool hasFraction = Count(entry) >= 1;
+        switch (tag) {
+        case TagMake:
+            Store(FSummary.Maker, ReadText(entry));
+            break;
+        case TagModel:
+            Store(FSummary.Model, ReadText(entry));
+            break;
+        case TagDateTimeOriginal:
+            Store(FSummary.DateTime, ReadText(entry));
+            break;
+        case TagExposureTime:
+            if (hasFraction && Store(FSummary.ShutterSpeed, ExposureTimeText(ReadFraction(entry))))
+                FExposureTimeFound = true;
+            break;
+        case TagFNumber: {
+            // Unlike the other fractions, the F-number is read whatever its count.
+            const TFraction f = ReadFraction(entry);
+            if (Store(FSummary.Aperture, FormatFloat(Divide(f.Numerator, f.Denominator))))
+                FFNumberFound = true;
+            break;
+        }
+        case TagShutterSpeedValue:
+            if (hasFraction && !FExposureTimeFound)
+                Store(FSummary.ShutterSpeed, ShutterSpeedValueText(ReadFraction(entry)));
+            break;
+        case TagApertureValue:
+            if (hasFraction && !FFNumberFound)
+                Store(FSummary.Aperture, ApexAperture(ReadFraction(entry)));
+            break;
+        case TagMaxAperture:
+            if (hasFraction)
+                Store(FSummary.MaxAperture, ApexAperture(ReadFraction(entry)));
+            break;
+        case TagCompressedBitsPerPixel:
+            if (hasFraction) {
+                const TFraction f = ReadFraction(entry);
+                const auto whole = static_cast<std::uint64_t>(std::trunc(Divide(f.Numerator, f.Denominator)));
+                Store(FSummary.CompressionRatio, std::to_string(whole) + "/1");
+            }
+            break;
+        case TagExposureBias:
+            if (hasFraction)
+                Store(FSummary.ExposureBias, ExposureBiasText(ReadFraction(entry)));
+            break;
+        case TagFocalLength:
+            if (hasFraction) {
+                const TFraction f = ReadFraction(entry);
+                Store(FSummary.FocalLength, FormatFloat(Divide(f.Numerator, f.Denominator)) + "mm");
+            }
+            break;
+        case TagExposureProgram:
+            Store(FSummary.ExposureProgram, NameFromTable(ExposurePrograms, ReadShort(entry)));
+            break;
+        case TagIsoSpeed:
+            Store(FSummary.IsoSpeed, std::to_string(ReadShort(entry)));
+            break;
+        case TagMeteringMode:
+            Store(FSummary.MeteringMode, NameFromTable(MeteringModes, ReadShort(entry)));
+            break;
+        case TagFlash: {
+            const std::uint32_t flash = ReadShort(entry);
+            Store(FSummary.Flash, flash == 0 ? "OFF" : flash == 1 ? "ON" : UnknownText);
+            break;
+        }
+        case TagPixelXDimension:
+            FWidth = std::to_string(ReadDimension(entry));
+            StoreImageSize();
+            break;
+        case TagPixelYDimension:
+            FHeight = std::to_string(ReadDimension(entry));
+            StoreImageSize();
+            break;
+        default:
+            break;
+        }
+    }
+
+    static std::string ExposureTimeText(const TFraction& f)
+    {
+        if (f.Denominator > f.Numerator)
+            return "1/" + FormatFloat(Divide(f.Denominator, f.Numerator)) + "(s)";
+        return FormatFloat(Divide(f.Numerator, f.Denominator)) + "(s)";
+    }
+
+    // The APEX shutter speed is signed: a negative value is an exposure of more
+    // than a second, shown in seconds like a long exposure time.
+    static std::string ShutterSpeedValueText(const TFraction& f)
+    {
+        const long double apex = Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator);
+        if (apex >= 0)
+            return "1/" + FormatFloat(RoundHalfEven(PowerOfTwo(apex)));
+        return FormatFloat(RoundHalfEven(PowerOfTwo(-apex) * 10) / 10) + "(s)";
+    }
+
+    static std::string ExposureBiasText(const TFraction& f)
+    {
+        const long double tenths = RoundHalfEven(Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator) * 10);
+        return (tenths > 0 ? "+" : "") + FormatFloat(tenths / 10) + "(EV)";
+    }
+
+    const TFileImage& FImage;
+    const std::uint64_t FBase;
+    TExifSummary& FSummary;
+    bool FExposureTimeFound = false;
+    bool FFNumberFound = false;
+    bool FExifPointerFollowed = false;
+    std::string FWidth;
+    std::string FHeight;
+};
+
+bool HasJpgExtension(const std::string& path)
+{
+    const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return extension == ".jpg";
+}
+
+std::vector<unsigned char> LoadFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw EFOpenError(path, std::generic_category().message(errno));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owner(file, &std::fclose);
+    std::vector<unsigned char> image;
+    unsigned char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        image.insert(image.end(), chunk, chunk + got);
+    if (std::ferror(file))
+        throw EReadError();
+    return image;
+}
+
+} // namespace
+
+bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary)
+{
+    summary = TExifSummary{};
+    TFileImage image(data, size);
+
+    std::uint64_t soi = 0;
+    for (; soi < SoiSearchLimit; ++soi) {
+        const unsigned char* p = image.At(soi, 2);
+        if (p[0] == 0xFF && p[1] == 0xD8)
+            break;
+    }
+    if (soi == SoiSearchLimit)
+        return false;
+
+    const unsigned char* marker = image.At(soi + 2, 2);
+    if (marker[0] != 0xFF || marker[1] != 0xE1)
+        return false;
+
+    const std::uint64_t tiffBase = soi + TiffHeaderOffset;
+    const unsigned char* byteOrder = image.At(tiffBase, 2);
+    image.SetBigEndian(byteOrder[0] == 'M' && byteOrder[1] == 'M');
+    const std::uint32_t ifd0Offset = image.Read32(tiffBase + 4);
+
+    TDirectoryWalk(image, tiffBase, summary).Run(ifd0Offset);
+    return true;
+}
+
+bool ReadExif(const std::string& path,
+              std::string& Maker, std::string& Model, std::string& ShutterSpeed, std::string& Aperture,
+              std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
+              std::string& CompressionRatio, std::string& ExposureBias, std::string& MaxAperture,
+              std::string& MeteringMode, std::string& Flash, std::string& FocalLength, std::string& ImageSize)
+{
+    TExifSummary summary;
+    // Runs on every way out, so that fields stored before an error reach the caller too.
+    const auto deliver = [&] {
+        Maker = std::move(summary.Maker);
+        Model = std::move(summary.Model);
+        ShutterSpeed = std::move(summary.ShutterSpeed);
+        Aperture = std::move(summary.Aperture);
+        ExposureProgram = std::move(summary.ExposureProgram);
+        IsoSpeed = std::move(summary.IsoSpeed);
+        DateTime = std::move(summary.DateTime);
+        CompressionRatio = std::move(summary.CompressionRatio);
+        ExposureBias = std::move(summary.ExposureBias);
+        MaxAperture = std::move(summary.MaxAperture);
+        MeteringMode = std::move(summary.MeteringMode);
+        Flash = std::move(summary.Flash);
+        FocalLength = std::move(summary.FocalLength);
+        ImageSize = std::move(summary.ImageSize);
+    };
+    try {
+        bool result = false;
+        if (HasJpgExtension(path)) {
+            const std::vector<unsigned char> image = LoadFile(path);
+            result = ReadExifFromBytes(image.data(), image.size(), summary);
+        }
+        deliver();
+        return result;
+    } catch (...) {
+        deliver();
+        throw;
+    }
+}
+
+std::string FormatFloat(long double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    // Let the C library round to 15 significant digits; only its digits and
+    // exponent are taken, so the locale's decimal point does not matter.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
+    std::string digits;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    const int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string text = value < 0 ? "-" : "";
+    if (exponent >= 15 || exponent < -5) {
+        text += digits[0];
+        if (digits.size() > 1)
+            text += "." + digits.substr(1);
+        text += "E" + std::to_string(exponent);
+    } else if (exponent >= 0) {
+        const std::size_t wholeDigits = std::size_t(exponent) + 1;
+        if (digits.size() <= wholeDigits)
+            text += digits + std::string(wholeDigits - digits.size(), '0');
+        else
+            text += digits.substr(0, wholeDigits) + "." + digits.substr(wholeDigits);
+    } else {
+        text += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
+    return text;
+}

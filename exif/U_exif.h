@@ -1,0 +1,87 @@
+#pragma once
+
+#include "PexaroError.h"
+
+#include <cstddef>
+#include <string>
+
+// The camera settings of one JPEG, as ready-made texts. Texts copied from the
+// file keep their bytes as found (no code-page conversion); the fixed texts
+// the reader builds itself are UTF-8. An empty field means "not in the file".
+struct TExifSummary {
+    std::string Maker;
+    std::string Model;
+    std::string ShutterSpeed;
+    std::string Aperture;
+    std::string ExposureProgram;
+    std::string IsoSpeed;
+    std::string DateTime;
+    std::string CompressionRatio;
+    std::string ExposureBias;
+    std::string MaxAperture;
+    std::string MeteringMode;
+    std::string Flash;
+    std::string FocalLength;
+    std::string ImageSize;
+
+    bool operator==(const TExifSummary&) const = default;
+};
+
+// A positioned read ran past the end of the file image, or the file could not
+// be read after it was opened.
+class EReadError : public EPexaroError {
+public:
+    EReadError() : EPexaroError("ストリームからの読み込みエラー") {}
+};
+
+// A fraction with a zero denominator (and a non-zero dividend).
+class EZeroDivide : public EPexaroError {
+public:
+    EZeroDivide() : EPexaroError("0 による浮動小数点数除算") {}
+};
+
+// A fraction 0/0.
+class EInvalidOp : public EPexaroError {
+public:
+    EInvalidOp() : EPexaroError("不正な浮動小数点数演算命令") {}
+};
+
+// A power of two too large for extended precision.
+class EOverflow : public EPexaroError {
+public:
+    EOverflow() : EPexaroError("浮動小数点数のオーバーフロー") {}
+};
+
+// The file could not be opened; the message names the path and the system's reason.
+class EFOpenError : public EPexaroError {
+public:
+    EFOpenError(const std::string& path, const std::string& reason)
+        : EPexaroError("ファイル \"" + path + "\". " + reason + " は開けません") {}
+};
+
+// Reads the EXIF summary of the JPEG at `path` into the fourteen out-parameters,
+// which are emptied first on every call. Returns false without opening the file
+// unless the extension is ".jpg" (any case); false when the file does not start
+// with SOI (within its first 256 bytes) directly followed by an APP1 segment;
+// true once the directory walk has run. Throws EFOpenError when the file cannot
+// be opened, and the errors of ReadExifFromBytes; the out-parameters then hold
+// the fields stored before the failure. No state is kept between calls.
+bool ReadExif(const std::string& path,
+              std::string& Maker, std::string& Model, std::string& ShutterSpeed, std::string& Aperture,
+              std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
+              std::string& CompressionRatio, std::string& ExposureBias, std::string& MaxAperture,
+              std::string& MeteringMode, std::string& Flash, std::string& FocalLength, std::string& ImageSize);
+
+// The byte-level reader behind ReadExif: `data` is the whole file image (not
+// owned, read only). Empties `summary` first; returns as ReadExif after its
+// extension check. Throws EReadError when a read would leave the image,
+// EZeroDivide / EInvalidOp for a zero denominator, EOverflow for a power of two
+// out of range; `summary` then keeps the fields stored before the failure.
+bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary);
+
+// Formats `value` in the general format with at most 15 significant digits:
+// no trailing zeros, no point for whole numbers, "." as the point, "-" for
+// negatives (never "-0"); exponent form such as 1E20 or 1.5E-6 when the decimal
+// exponent of the rounded value is 15 or more, or below -5. "INF", "-INF", "NAN"
+// for the non-finite values.
+std::string FormatFloat(long double value);

@@ -1,0 +1,284 @@
+#include "U_Thread.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PathText.h"
+#include "PictureList.h"
+
+namespace {
+
+// A very deep tree must not need one descriptor per level: past this many open
+// folders the shallowest is closed and, if it is needed again, reopened.
+constexpr std::size_t MaxOpenFolders = 64;
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+enum class TKind : uint8_t { Folder, Picture };
+
+struct TItem {
+    uint32_t Offset;
+    uint32_t Size;
+    TKind Kind;
+};
+
+// One folder on the way down. Its listing is read whole on entry, so that only
+// its descriptor stays open, and that only while subfolders are left to open.
+struct TFrame {
+    int Fd = -1;
+    bool Lost = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::size_t FolderSize = 0;
+    std::string Names;
+    std::vector<TItem> Items;
+    std::size_t Next = 0;
+};
+
+bool IsPictureName(const std::string& Name)
+{
+    return HasExtension(Name, ".jpg") || HasExtension(Name, ".bmp");
+}
+
+// Depth first with an explicit stack, in the order of recursion: a subfolder's
+// whole subtree comes before the remaining entries of its folder.
+class TWalker {
+public:
+    explicit TWalker(TPictureList& List) : FList(List) {}
+    ~TWalker();
+
+    void Walk(const std::string& Root);
+
+private:
+    void Enter(int Fd);
+    int OpenTop();
+    void CloseShallowest();
+    void Pop();
+
+    TPictureList& FList;
+    std::vector<TFrame> FStack;
+    std::string FFolder;
+    std::string FName;
+    std::size_t FOpen = 0;
+    std::size_t FLowestMaybeOpen = 1;
+};
+
+TWalker::~TWalker()
+{
+    while (!FStack.empty())
+        Pop();
+}
+
+void TWalker::Walk(const std::string& Root)
+{
+    FFolder = Root;
+    const int Fd = open(Root.c_str(), FolderFlags);
+    if (Fd < 0)
+        return;
+    Enter(Fd);
+    while (!FStack.empty()) {
+        TFrame& Top = FStack.back();
+        if (Top.Next == Top.Items.size()) {
+            Pop();
+            continue;
+        }
+        const TItem Item = Top.Items[Top.Next++];
+        FFolder.resize(Top.FolderSize);
+        FName.assign(Top.Names, Item.Offset, Item.Size);
+        if (Item.Kind == TKind::Picture) {
+            FList.Add(FFolder, FName);
+            continue;
+        }
+        const int Parent = OpenTop();
+        if (Parent < 0)
+            continue;
+        const int Fd2 = openat(Parent, FName.c_str(), FolderFlags);
+        if (Fd2 < 0)
+            continue;
+        FFolder += FName;
+        FFolder += '/';
+        Enter(Fd2);
+    }
+}
+
+// Takes Fd, the folder FFolder names, lists it and puts it on the stack; closes
+// Fd instead when the folder is already on the way down or cannot be listed.
+void TWalker::Enter(int Fd)
+{
+    struct stat Info;
+    if (fstat(Fd, &Info) != 0) {
+        close(Fd);
+        return;
+    }
+    for (const TFrame& Frame : FStack)
+        if (Frame.Device == Info.st_dev && Frame.Inode == Info.st_ino) {
+            close(Fd);
+            return;
+        }
+    const int ListFd = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    DIR* Dir = ListFd < 0 ? nullptr : fdopendir(ListFd);
+    if (Dir == nullptr) {
+        if (ListFd >= 0)
+            close(ListFd);
+        close(Fd);
+        return;
+    }
+
+    TFrame Frame;
+    Frame.Device = Info.st_dev;
+    Frame.Inode = Info.st_ino;
+    Frame.FolderSize = FFolder.size();
+    bool HasFolders = false;
+    while (const dirent* Entry = readdir(Dir)) {
+        const char* Name = Entry->d_name;
+        if (Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)))
+            continue;
+        FName.assign(Name);
+        bool IsFolder = false;
+        bool IsFile = false;
+        switch (Entry->d_type) {
+        case DT_DIR:
+            IsFolder = true;
+            break;
+        case DT_REG:
+            IsFile = true;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            struct stat Target;
+            if (fstatat(Fd, Name, &Target, 0) != 0)
+                continue;
+            IsFolder = S_ISDIR(Target.st_mode);
+            IsFile = S_ISREG(Target.st_mode);
+            break;
+        }
+        default:
+            continue;
+        }
+        // Devices, pipes and sockets are never listed: opening a pipe would block the show.
+        if (!IsFolder && !(IsFile && IsPictureName(FName)))
+            continue;
+        HasFolders |= IsFolder;
+        Frame.Items.push_back(TItem{static_cast<uint32_t>(Frame.Names.size()), static_cast<uint32_t>(FName.size()),
+                                    IsFolder ? TKind::Folder : TKind::Picture});
+        Frame.Names += FName;
+    }
+    closedir(Dir);
+
+    if (HasFolders || FStack.empty()) {
+        Frame.Fd = Fd;
+        ++FOpen;
+    } else {
+        close(Fd);
+    }
+    FStack.push_back(std::move(Frame));
+    if (FOpen > MaxOpenFolders)
+        CloseShallowest();
+}
+
+// The descriptor of the top folder, reopened from its nearest open ancestor when
+// it was closed; -1 when that fails or leads elsewhere (the tree changed).
+int TWalker::OpenTop()
+{
+    const std::size_t TopIndex = FStack.size() - 1;
+    TFrame& Top = FStack[TopIndex];
+    if (Top.Fd >= 0)
+        return Top.Fd;
+    if (Top.Lost)
+        return -1;
+    std::size_t Base = TopIndex;
+    while (FStack[Base].Fd < 0)
+        --Base;
+    int Fd = FStack[Base].Fd;
+    for (std::size_t i = Base + 1; i <= TopIndex; ++i) {
+        const std::size_t Start = FStack[i - 1].FolderSize;
+        const std::string Segment = FFolder.substr(Start, FStack[i].FolderSize - Start - 1);
+        const int Next = openat(Fd, Segment.c_str(), FolderFlags);
+        if (Fd != FStack[Base].Fd)
+            close(Fd);
+        Fd = Next;
+        struct stat Info;
+        if (Fd >= 0 && (fstat(Fd, &Info) != 0 || Info.st_dev != FStack[i].Device || Info.st_ino != FStack[i].Inode)) {
+            close(Fd);
+            Fd = -1;
+        }
+        if (Fd < 0) {
+            Top.Lost = true;
+            return -1;
+        }
+    }
+    Top.Fd = Fd;
+    ++FOpen;
+    FLowestMaybeOpen = std::min(FLowestMaybeOpen, TopIndex);
+    if (FOpen > MaxOpenFolders)
+        CloseShallowest();
+    return Fd;
+}
+
+// The root stays open: it is where reopening starts.
+void TWalker::CloseShallowest()
+{
+    for (std::size_t i = std::max<std::size_t>(FLowestMaybeOpen, 1); i < FStack.size(); ++i) {
+        if (FStack[i].Fd >= 0) {
+            close(FStack[i].Fd);
+            FStack[i].Fd = -1;
+            --FOpen;
+            FLowestMaybeOpen = i + 1;
+            return;
+        }
+    }
+}
+
+void TWalker::Pop()
+{
+    if (FStack.back().Fd >= 0) {
+        close(FStack.back().Fd);
+        --FOpen;
+    }
+    FStack.pop_back();
+    FLowestMaybeOpen = std::min(FLowestMaybeOpen, FStack.size());
+}
+
+}
+
+TMyThread::TMyThread(bool CreateSuspended, TPictureList* List, const std::string& RootFolder)
+    : FList(List), FRootFolder(RootFolder)
+{
+    if (!CreateSuspended)
+        start();
+}
+
+TMyThread::~TMyThread()
+{
+    wait();
+}
+
+void TMyThread::Execute()
+{
+    SearchFolder(FRootFolder);
+    FList->Finish();
+    FSearchDone.store(true, std::memory_order_release);
+}
+
+void TMyThread::SearchFolder(const std::string& Folder)
+{
+    TWalker Walker(*FList);
+    Walker.Walk(Folder);
+}
+
+void TMyThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // A walk ended early (out of memory, say) still hands over what it found,
+        // sorted, rather than leave the show waiting for ever.
+        FList->Finish();
+        FSearchDone.store(true, std::memory_order_release);
+    }
+}

@@ -1,0 +1,96 @@
+#include "ExifTestSupport.h"
+#include "U_exif.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path SamplesFolder = PEXARO_EXIF_SAMPLES;
+const fs::path RegressionsFolder = PEXARO_FUZZ_REGRESSIONS;
+
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    return files;
+}
+
+// Real camera files: whatever they hold, the reader answers or raises one of
+// its own errors, and never crashes.
+TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
+{
+    if (!fs::is_directory(SamplesFolder))
+        GTEST_SKIP() << "no samples at " << SamplesFolder;
+    for (const fs::path& file : FilesIn(SamplesFolder)) {
+        TExifSummary summary;
+        try {
+            ReadExifInto(file.string(), summary);
+        } catch (const EPexaroError& e) {
+            ADD_FAILURE() << file << ": " << e.what();
+        }
+    }
+}
+
+// Values cross-checked with exiftool against the files' own bytes.
+TEST(ExifSamples, KnownCamerasGiveTheirSettings)
+{
+    if (!fs::is_directory(SamplesFolder))
+        GTEST_SKIP() << "no samples at " << SamplesFolder;
+    const struct {
+        const char* File;
+        bool Result;
+        TExifSummary Expected;
+    } cases[] = {
+        // Big-endian, pixel dimensions stored as 32-bit, no exposure time (APEX fallback).
+        {"ian_exif-org_fujifilm-finepix40i.jpg", true,
+         {.Maker = "FUJIFILM", .Model = "FinePix40i", .ShutterSpeed = "1/45", .Aperture = "2.8",
+          .ExposureProgram = "プログラム", .IsoSpeed = "200", .DateTime = "2000:08:04 18:22:57",
+          .CompressionRatio = "1/1", .ExposureBias = "0(EV)", .MaxAperture = "2.8",
+          .MeteringMode = "マルチパターン測光", .Flash = "ON", .FocalLength = "8.7mm", .ImageSize = "2400×1800"}},
+        // Little-endian; Make keeps its trailing space; Flash 9 is not 0 or 1.
+        {"mei_Pentax_Optio_S4.jpg", true,
+         {.Maker = "PENTAX Corporation ", .Model = "PENTAX Optio S4", .ShutterSpeed = "1/60(s)", .Aperture = "2.6",
+          .IsoSpeed = "100", .DateTime = "2004:09:04 19:52:06", .CompressionRatio = "0/1",
+          .ExposureBias = "+0.3(EV)", .MaxAperture = "2.6", .MeteringMode = "中央部重点測光", .Flash = "不明",
+          .FocalLength = "5.8mm", .ImageSize = "60×60"}},
+        // Big-endian; ShutterSpeedValue 105/10 gives 2^10.5 = 1448.15.
+        {"mei_Ricoh_DC-3Z__normal_res_.jpg", true,
+         {.Maker = "RICOH      ", .Model = "DC-3Z          ", .ShutterSpeed = "1/1448", .Aperture = "4",
+          .DateTime = "1997:01:28 02:13:30", .CompressionRatio = "2/1", .ExposureBias = "0(EV)",
+          .MaxAperture = "4", .Flash = "OFF", .FocalLength = "15mm"}},
+        // JFIF segment first: its EXIF data is not looked at.
+        {"ian_Fujifilm_FinePix_E500.jpg", false, {}},
+    };
+    for (const auto& c : cases) {
+        TExifSummary summary;
+        EXPECT_EQ(ReadExifInto((SamplesFolder / c.File).string(), summary), c.Result) << c.File;
+        EXPECT_EQ(summary, c.Expected) << c.File;
+    }
+}
+
+// Inputs the fuzzer once found troublesome stay fixed.
+TEST(ExifFuzzRegressions, EveryInputIsReadWithoutCrashing)
+{
+    if (!fs::is_directory(RegressionsFolder))
+        GTEST_SKIP() << "no folder " << RegressionsFolder;
+    for (const fs::path& file : FilesIn(RegressionsFolder)) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        TExifSummary summary;
+        try {
+            ReadExifFromBytes(bytes.data(), bytes.size(), summary);
+        } catch (const EPexaroError&) {
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Desktop.h"
+#include "U_Form.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A desktop that records what the program asks of it and answers at once.
+class TRecordingDesktop : public TDesktop {
+public:
+    struct TMessage {
+        std::string Text;
+        std::string Caption;
+        TIcon Icon;
+    };
+
+    void ShowMessage(const std::string& text, const std::string& caption, TIcon icon) override
+    {
+        Messages.push_back({text, caption, icon});
+    }
+    void Terminate() override { ++Terminations; }
+    void OpenFolder(const std::string& folder) override { OpenedFolders.push_back(folder); }
+
+    std::vector<TMessage> Messages;
+    std::vector<std::string> OpenedFolders;
+    int Terminations = 0;
+};
+
+// The desktop of the test program's application object: what its backstop
+// reports lands here.
+TRecordingDesktop& TestDesktop();
+
+// Processes events until condition holds or a generous limit passes; returns
+// whether it holds. Used to wait for the search thread, never to time a rule.
+inline bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+// A temporary folder that is removed with everything in it.
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    const std::filesystem::path& Path() const { return FPath; }
+    // The folder as a text ending in "/".
+    std::string Text() const { return FPath.string() + "/"; }
+    // Writes a file (creating folders on the way) and returns its full path.
+    std::string Write(const std::string& relative, const std::string& bytes) const;
+
+private:
+    std::filesystem::path FPath;
+};
+
+// A main window over a folder of pictures, with its own program folder (for
+// pexaro.ini) and a recording desktop. Timers are left to the test: the
+// search is awaited, then the poll is called once, as its timer would.
+struct TFormFixture {
+    explicit TFormFixture(const std::string& root, const std::string& ini = {}, QSize screen = {1000, 750},
+                          bool settingsFile = false);
+    // Waits for the search, then runs the poll that shows the first picture.
+    void StartShow();
+
+    TTempFolder ProgramFolder;
+    TRecordingDesktop Desktop;
+    std::unique_ptr<TF_Form> Form;
+};
