@@ -112,3 +112,9 @@ bool FileExists(const std::string& diskPath)
     struct stat info {};
     return ::stat(diskPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
+
+std::string FolderToOpen(const std::string& diskPath)
+{
+    const std::string folder = FolderPart(diskPath);
+    return folder.empty() ? std::string("/") : folder;
+}

@@ -57,3 +57,7 @@ int StepBackIndex(int nextIndex, int count);
 
 // Whether a file exists at the on-disk path (a folder does not count).
 bool FileExists(const std::string& diskPath);
+
+// The folder to open for a picture (on-disk path): its folder part, or "/"
+// for a picture directly in the top folder.
+std::string FolderToOpen(const std::string& diskPath);

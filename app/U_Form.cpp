@@ -475,7 +475,9 @@ void TF_Form::ShowPicture()
             TJpegPicture jpeg;
             // Any other extension is treated like a JPEG that cannot be read.
             if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
-                SetExifLineNow(ReadExifLine(diskPath));
+                // An empty file passes the header read with nothing read; it
+                // has no camera data either, and its failure is the decoder's.
+                SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(diskPath) : std::string());
                 picture = jpeg.Decode(1);
             } else {
                 SetExifLineNow(std::string());
@@ -608,11 +610,7 @@ void TF_Form::B_SHELLClick()
 {
     if (!Searching() && PictureList->Count() > 0) {
         const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
-        std::string folder = FolderPart(PictureList->DiskPath(index));
-        // A picture directly in "/" has an empty folder part.
-        if (folder.empty())
-            folder = "/";
-        FDesktop.OpenFolder(folder);
+        FDesktop.OpenFolder(FolderToOpen(PictureList->DiskPath(index)));
     }
     EndProgram();
 }

@@ -178,6 +178,9 @@ int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
     state.File.reset(std::fopen(diskPath.c_str(), "rbe"));
     if (!state.File)
         return errno != 0 ? errno : EIO;
+    // libjpeg asks for 4 KB at a time; a larger stdio buffer saves most of
+    // the read calls on a picture of several megabytes.
+    std::setvbuf(state.File.get(), nullptr, _IOFBF, 1 << 16);
     struct stat status {};
     if (::fstat(::fileno(state.File.get()), &status) != 0)
         return errno != 0 ? errno : EIO;
@@ -246,6 +249,8 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
 {
     if (!FState)
         throw std::logic_error("TJpegPicture::Decode without a header read");
+    if (scaleDenom < 1)
+        throw std::invalid_argument("TJpegPicture::Decode: scale denominator below 1");
     // Whatever happens below, the file and the decoder go with this run.
     const std::unique_ptr<TState> state = std::move(FState);
     auto* info = &state->Info;

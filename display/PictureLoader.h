@@ -112,13 +112,13 @@ TPictureKind PictureKindOf(const std::string& path);
 
 // Loads a JPEG at full size or a bitmap, unguarded throughout: a JPEG that
 // cannot be opened throws EFOpenError, one whose header is invalid
-// EJpegError. Any other extension is read as a bitmap. For whole-picture uses
-// outside the show, such as printing.
+// EJpegError. The kind comes from the shown path; anything but ".jpg" is read
+// as a bitmap. For whole-picture uses outside the show, such as printing.
 QImage LoadPicture(const std::string& shownPath, const std::string& diskPath);
 
-// The small picture of the next entry: a JPEG decoded at 1/8 scale, a bitmap
-// at full size. Returns nothing when the JPEG's guarded header read fails or
-// the extension is neither ".jpg" nor ".bmp"; throws what Decode and
-// LoadBitmapPicture throw.
+// The small picture of the next entry, its kind from the shown path: a JPEG
+// decoded at 1/8 scale, a bitmap at full size. Returns nothing when the
+// JPEG's guarded header read fails or the extension is neither ".jpg" nor
+// ".bmp"; throws what Decode and LoadBitmapPicture throw.
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
                                          TPixelBuffer* buffer = nullptr);

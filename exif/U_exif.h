@@ -9,20 +9,20 @@
 // file keep their bytes as found (no code-page conversion); the fixed texts
 // the reader builds itself are UTF-8. An empty field means "not in the file".
 struct TExifSummary {
-    std::string Maker;
-    std::string Model;
-    std::string ShutterSpeed;
-    std::string Aperture;
-    std::string ExposureProgram;
-    std::string IsoSpeed;
-    std::string DateTime;
-    std::string CompressionRatio;
-    std::string ExposureBias;
-    std::string MaxAperture;
-    std::string MeteringMode;
-    std::string Flash;
-    std::string FocalLength;
-    std::string ImageSize;
+    std::string Maker{};
+    std::string Model{};
+    std::string ShutterSpeed{};
+    std::string Aperture{};
+    std::string ExposureProgram{};
+    std::string IsoSpeed{};
+    std::string DateTime{};
+    std::string CompressionRatio{};
+    std::string ExposureBias{};
+    std::string MaxAperture{};
+    std::string MeteringMode{};
+    std::string Flash{};
+    std::string FocalLength{};
+    std::string ImageSize{};
 
     bool operator==(const TExifSummary&) const = default;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -279,6 +280,70 @@ TEST_F(PictureLoaderTest, WholePictureLoadIsUnguarded)
     EXPECT_THROW(LoadPicture(File("missing.jpg"), File("missing.jpg")), EFOpenError);
     // Only the exact ".jpg" is a JPEG; anything else must be a bitmap.
     EXPECT_THROW(LoadPicture(File("picture.JPG"), File("picture.JPG")), EInvalidGraphic);
+}
+
+// Damaged data of every kind must end in a picture or in EJpegError, with
+// the file and the decoder released either way (the sanitizer build checks
+// the releasing).
+TEST_F(PictureLoaderTest, DamagedDataDecodesOrFailsCleanly)
+{
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    const TBytes sources[] = {JpegBytes(48, 32, PhotoPattern(48, 32)), JpegBytes(48, 32, PhotoPattern(48, 32), progressive)};
+    const std::string path = File("damaged.jpg");
+    int failures = 0;
+    for (const TBytes& source : sources) {
+        std::vector<TBytes> variants;
+        for (double fraction : {0.0, 0.1, 0.5, 0.9})
+            variants.push_back(TruncatedJpeg(source, fraction));
+        for (std::size_t i = 0; i < 150; ++i) {
+            TBytes flipped = source;
+            flipped[(i * 37) % flipped.size()] ^= static_cast<std::uint8_t>(0x5A + i);
+            variants.push_back(flipped);
+        }
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            WriteBytes(path, variants[i]);
+            for (int scale : {1, 8}) {
+                TJpegPicture jpeg;
+                if (!jpeg.ReadHeader(path))
+                    continue;
+                try {
+                    const QImage image = jpeg.Decode(scale);
+                    EXPECT_EQ(image.format(), QImage::Format_RGB32) << i;
+                } catch (const EJpegError&) {
+                    ++failures;
+                }
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+int OpenFileCount()
+{
+    const std::filesystem::path fds = "/proc/self/fd";
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(fds), std::filesystem::directory_iterator()));
+}
+
+TEST_F(PictureLoaderTest, FilesAreClosedOnEveryPath)
+{
+    const int before = OpenFileCount();
+    {
+        TJpegPicture unused;
+        ASSERT_TRUE(unused.ReadHeader(File("quadrants.jpg")));
+        TJpegPicture decoded;
+        ASSERT_TRUE(decoded.ReadHeader(File("quadrants.jpg")));
+        const QImage image = decoded.Decode(1);
+        EXPECT_EQ(OpenFileCount(), before + 1);
+        TJpegPicture bad;
+        EXPECT_FALSE(bad.ReadHeader(File("no-soi.jpg")));
+        TJpegPicture empty;
+        ASSERT_TRUE(empty.ReadHeader(File("empty.jpg")));
+        EXPECT_THROW(empty.Decode(1), EJpegError);
+        EXPECT_THROW(LoadBitmapPicture("text.bmp", File("text.bmp")), EInvalidGraphic);
+        EXPECT_EQ(OpenFileCount(), before + 1);
+    }
+    EXPECT_EQ(OpenFileCount(), before);
 }
 
 TEST(CameraSamplesTest, EachDecodesOrFailsWithAJpegError)

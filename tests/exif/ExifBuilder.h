@@ -175,6 +175,12 @@ private:
         bool DataOutside;
     };
 
+    TExifBuilder& Add(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const TBytes& data)
+    {
+        FTarget->push_back({tag, type, count, data, std::nullopt, false});
+        return *this;
+    }
+
     static std::uint32_t DirectorySize(const std::vector<TEntry>& entries)
     {
         return std::uint32_t(2 + entries.size() * 12 + 4);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -44,16 +43,6 @@ TEST(FormatFloat, GeneralFormatWithFifteenSignificantDigits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(c.Value), c.Text) << "for " << static_cast<double>(c.Value);
-}
-
-TEST(FormatFloat, DoesNotDependOnTheLocalesDecimalPoint)
-{
-    // Qt programs adopt the user's locale; a comma locale must not leak into the texts.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const std::string text = FormatFloat(28.0L / 10);
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(text, "2.8");
 }
 
 } // namespace

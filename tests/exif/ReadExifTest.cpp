@@ -56,8 +56,6 @@ std::string MessageOf(TOutcome outcome)
     }
 }
 
-void Nothing(TExifBuilder&) {}
-
 void CanonMake(TExifBuilder& b) { b.Text(Make, "Canon\0"s); }
 
 TCase Fraction(std::string name, std::uint16_t tag, std::int64_t n, std::uint32_t d, TExifSummary expected)
@@ -336,8 +334,8 @@ TEST_P(ReadExifCase, GivesTheExpectedSummaryInBothByteOrders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadExifCase, testing::Combine(testing::ValuesIn(Cases()), testing::Bool()),
-                         [](const testing::TestParamInfo<ReadExifCase::ParamType>& info) {
-                             return std::get<0>(info.param).Name + (std::get<1>(info.param) ? "_MM" : "_II");
+                         [](const testing::TestParamInfo<ReadExifCase::ParamType>& param) {
+                             return std::get<0>(param.param).Name + (std::get<1>(param.param) ? "_MM" : "_II");
                          });
 
 TEST(ReadExifFromBytes, MatchesReadExifOnTheSameImage)

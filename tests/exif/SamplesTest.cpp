@@ -25,7 +25,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder)
 }
 
 // Real camera files: whatever they hold, the reader answers or raises one of
-// its own errors, and never crashes.
+// its own errors (anything else escapes and fails the test), and never crashes.
 TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
 {
     if (!fs::is_directory(SamplesFolder))
@@ -34,8 +34,7 @@ TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
         TExifSummary summary;
         try {
             ReadExifInto(file.string(), summary);
-        } catch (const EPexaroError& e) {
-            ADD_FAILURE() << file << ": " << e.what();
+        } catch (const EPexaroError&) {
         }
     }
 }

@@ -26,9 +26,9 @@ TTempTree::~TTempTree()
     // path can name; std::filesystem::remove_all cannot.
     const std::string Path = FRoot.substr(0, FRoot.size() - 1);
     chmod(Path.c_str(), 0700);
-    const char* Arguments[] = {"chmod", "-R", "u+rwx", Path.c_str(), nullptr};
+    const char* ChangeMode[] = {"chmod", "-R", "u+rwx", Path.c_str(), nullptr};
     const char* Remove[] = {"rm", "-rf", "--", Path.c_str(), nullptr};
-    for (const char** Command : {Arguments, Remove}) {
+    for (const char** Command : {ChangeMode, Remove}) {
         pid_t Child;
         if (posix_spawnp(&Child, Command[0], nullptr, nullptr, const_cast<char**>(Command), environ) == 0) {
             int Status;
@@ -57,5 +57,5 @@ void TTempTree::Link(const std::string& Relative, const std::string& Target) con
 {
     const std::string Path = FRoot + Relative;
     std::filesystem::create_directories(Path.substr(0, Path.rfind('/')));
-    std::filesystem::create_directory_symlink(Target, Path);
+    std::filesystem::create_symlink(Target, Path);
 }

@@ -52,7 +52,7 @@ const TControlRow kControls[] = {
 
 class FormControls : public ::testing::Test {
 protected:
-    TTempFolder Pictures;
+    TTestFolder Pictures;
 };
 
 TEST_F(FormControls, EveryControlHasItsKindPlaceTextAndLook)
@@ -174,7 +174,7 @@ TEST_F(FormControls, NoSettingsFileKeepsTheDefaults)
 
 TEST(RootFolder, FirstArgumentWhenItIsAFolder)
 {
-    TTempFolder folder;
+    TTestFolder folder;
     const std::string file = folder.Write("file.jpg", "x");
     const std::string program = "/opt/pexaro/";
     const std::string root = folder.Path().string();

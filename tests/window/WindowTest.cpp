@@ -1,5 +1,7 @@
 #include "WindowTest.h"
 
+#include "TApplication.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -7,20 +9,20 @@
 #include <fstream>
 #include <random>
 
-TTempFolder::TTempFolder()
+TTestFolder::TTestFolder()
 {
     std::random_device random;
     FPath = std::filesystem::temp_directory_path() / ("pexaro-test-" + std::to_string(random()));
     std::filesystem::create_directories(FPath);
 }
 
-TTempFolder::~TTempFolder()
+TTestFolder::~TTestFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(FPath, ignored);
 }
 
-std::string TTempFolder::Write(const std::string& relative, const std::string& bytes) const
+std::string TTestFolder::Write(const std::string& relative, const std::string& bytes) const
 {
     const std::filesystem::path path = FPath / relative;
     std::filesystem::create_directories(path.parent_path());
@@ -43,7 +45,12 @@ void TFormFixture::StartShow()
 {
     ASSERT_TRUE(WaitFor([&] {
         if (Form->Searching())
-            Form->Timer1Timer();
+            Run(&TF_Form::Timer1Timer);
         return !Form->Searching();
     }));
+}
+
+void TFormFixture::Run(void (TF_Form::*handler)())
+{
+    RunGuarded(Desktop, [&] { (Form.get()->*handler)(); });
 }

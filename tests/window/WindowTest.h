@@ -54,10 +54,10 @@ inline bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
 }
 
 // A temporary folder that is removed with everything in it.
-class TTempFolder {
+class TTestFolder {
 public:
-    TTempFolder();
-    ~TTempFolder();
+    TTestFolder();
+    ~TTestFolder();
     const std::filesystem::path& Path() const { return FPath; }
     // The folder as a text ending in "/".
     std::string Text() const { return FPath.string() + "/"; }
@@ -76,8 +76,10 @@ struct TFormFixture {
                           bool settingsFile = false);
     // Waits for the search, then runs the poll that shows the first picture.
     void StartShow();
+    // Runs a handler as the event loop does: an error ends it and is reported.
+    void Run(void (TF_Form::*handler)());
 
-    TTempFolder ProgramFolder;
+    TTestFolder ProgramFolder;
     TRecordingDesktop Desktop;
     std::unique_ptr<TF_Form> Form;
 };

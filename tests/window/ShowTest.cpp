@@ -1,0 +1,303 @@
+// The show in the real main window: the order of the pictures, the ends of
+// the list, vanished files, loading and fitting, and the failures that stop
+// the show on the previous picture.
+
+#include "WindowTest.h"
+
+#include "Controls.h"
+#include "Fixtures.h"
+#include "PictureList.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+
+// Writes count solid JPEGs p00.jpg, p01.jpg … into folder.
+void WritePictures(const TTestFolder& folder, int count, int size = 16)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%02d.jpg", i);
+        WriteJpeg((folder.Path() / name).string(), size, size, SolidPattern(kBlue));
+    }
+}
+
+TJpegOptions WithQuality(int quality)
+{
+    TJpegOptions options;
+    options.Quality = quality;
+    return options;
+}
+
+bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 24)
+{
+    return std::abs(qRed(pixel) - int((rgb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(qGreen(pixel) - int((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
+}
+
+// The indexes shown by the first picture and then by `ticks` show-timer ticks;
+// stops early when the program is asked to end.
+std::vector<int> ShownIndexes(TFormFixture& fixture, int ticks)
+{
+    std::vector<int> shown{fixture.Form->CurrentIndex()};
+    for (int i = 0; i < ticks && fixture.Desktop.Terminations == 0; ++i) {
+        fixture.Run(&TF_Form::Timer2Timer);
+        if (fixture.Desktop.Terminations == 0)
+            shown.push_back(fixture.Form->CurrentIndex());
+    }
+    return shown;
+}
+
+TEST(Show, PicturesFollowInOrderAndLoopOffEndsAtTheSecondArrivalAtTheFirst)
+{
+    struct TCase {
+        int Count;
+        bool Loop;
+        std::vector<int> Shown;
+        int Terminations;
+    };
+    const TCase cases[] = {
+        {3, true, {0, 1, 2, 0, 1}, 0},
+        {3, false, {0, 1, 2}, 1},
+        {1, true, {0, 0, 0, 0, 0}, 0},
+        {1, false, {0}, 1},
+        {10, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Count << " pictures, LOOP " << (c.Loop ? "on" : "off"));
+        TTestFolder pictures;
+        WritePictures(pictures, c.Count);
+        TFormFixture fixture(pictures.Text(), c.Loop ? "[DEF]\n" : "[DEF]\nLOOP=OFF\n");
+        fixture.StartShow();
+        const int ticks = static_cast<int>(c.Shown.size()) - (c.Loop ? 1 : 0);
+        EXPECT_EQ(ShownIndexes(fixture, ticks), c.Shown);
+        EXPECT_EQ(fixture.Desktop.Terminations, c.Terminations);
+    }
+}
+
+TEST(Show, TheFirstPictureAppearsWhenTheSearchHasFinished)
+{
+    TTestFolder pictures;
+    WritePictures(pictures, 2);
+    TFormFixture fixture(pictures.Text());
+    fixture.StartShow();
+    TF_Form& form = *fixture.Form;
+    EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
+    EXPECT_TRUE(form.Panel2->isVisibleTo(&form));
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(form.CurrentIndex(), 0);
+    EXPECT_EQ(form.NextIndex(), 1);
+}
+
+TEST(Show, AVanishedFileIsSkippedAndDropped)
+{
+    TTestFolder pictures;
+    WritePictures(pictures, 4);
+    TFormFixture fixture(pictures.Text());
+    fixture.StartShow();
+    TF_Form& form = *fixture.Form;
+    std::filesystem::remove(pictures.Path() / "p01.jpg");
+    fixture.Run(&TF_Form::Timer2Timer);
+    EXPECT_EQ(form.Pictures().Count(), 3);
+    EXPECT_EQ(form.Pictures().Path(form.CurrentIndex()), pictures.Text() + "p02.jpg");
+    EXPECT_EQ(form.L_Total->text(), "/3");
+    EXPECT_EQ(form.ScrollBar1->maximum(), 2);
+
+    // The last entry vanishes while the one before it is on show: the step
+    // wraps to the first picture.
+    ASSERT_EQ(form.NextIndex(), 2);
+    std::filesystem::remove(pictures.Path() / "p03.jpg");
+    fixture.Run(&TF_Form::Timer2Timer);
+    EXPECT_EQ(form.Pictures().Count(), 2);
+    EXPECT_EQ(form.CurrentIndex(), 0);
+    EXPECT_EQ(form.Pictures().Path(0), pictures.Text() + "p00.jpg");
+    // The folder jumps are rebuilt with the list, so they never name an index past it.
+    EXPECT_EQ(form.FolderJumps().Next.size(), 2u);
+    EXPECT_EQ(fixture.Desktop.Terminations, 0);
+}
+
+TEST(Show, NoPicturesLeftEndsWithItsMessage)
+{
+    struct TCase {
+        const char* Name;
+        int Pictures;
+    };
+    for (const TCase& c : {TCase{"empty tree", 0}, TCase{"all files vanished", 3}}) {
+        SCOPED_TRACE(c.Name);
+        TTestFolder pictures;
+        WritePictures(pictures, c.Pictures);
+        TFormFixture fixture(pictures.Text());
+        if (c.Pictures) {
+            fixture.StartShow();
+            std::filesystem::remove_all(pictures.Path());
+            fixture.Run(&TF_Form::Timer2Timer);
+        } else {
+            fixture.StartShow();
+        }
+        ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+        EXPECT_EQ(fixture.Desktop.Messages[0].Text, "画像がありません");
+        EXPECT_EQ(fixture.Desktop.Messages[0].Caption, "終了");
+        EXPECT_EQ(fixture.Desktop.Terminations, 1);
+        EXPECT_FALSE(fixture.Form->Timer2->isActive());
+    }
+}
+
+TEST(Show, PicturesAreFittedIntoThePictureArea)
+{
+    struct TCase {
+        const char* Ini;
+        int Width, Height;
+        QRect Covered;  // inclusive pixel bounds the picture covers
+    };
+    const TCase cases[] = {
+        {"[DEF]\n", 100, 100, QRect(QPoint(125, 0), QPoint(874, 748))},
+        {"[DEF]\nSIZE=1\n", 100, 100, QRect(QPoint(450, 325), QPoint(549, 424))},
+        {"[DEF]\n", 2000, 1000, QRect(QPoint(0, 125), QPoint(998, 624))},
+        {"[DEF]\n", 800, 600, QRect(QPoint(0, 0), QPoint(999, 748))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Ini << c.Width << "x" << c.Height);
+        TTestFolder pictures;
+        WriteJpeg(pictures.Text() + "a.jpg", c.Width, c.Height, SolidPattern(kRed), WithQuality(100));
+        TFormFixture fixture(pictures.Text(), c.Ini);
+        fixture.StartShow();
+        const QImage& shown = fixture.Form->Image1->Bitmap();
+        ASSERT_EQ(shown.size(), QSize(1000, 750));
+        const QRect r = c.Covered;
+        for (QPoint inside : {r.topLeft(), r.bottomRight(), r.center()})
+            EXPECT_TRUE(Near(shown.pixel(inside), kRed)) << inside.x() << "," << inside.y();
+        const QPoint outside[] = {r.topLeft() - QPoint(1, 0), r.bottomRight() + QPoint(1, 0),
+                                  r.bottomRight() + QPoint(0, 1)};
+        for (QPoint p : outside)
+            if (shown.rect().contains(p)) {
+                EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+            }
+    }
+}
+
+TEST(Show, ATruncatedJpegShowsItsMissingPartMidGray)
+{
+    TTestFolder pictures;
+    WriteBytes(pictures.Text() + "cut.jpg",
+               TruncatedJpeg(JpegBytes(800, 600, SolidPattern(kRed), WithQuality(90)), 0.3));
+    TFormFixture fixture(pictures.Text());
+    fixture.StartShow();
+    const QImage& shown = fixture.Form->Image1->Bitmap();
+    EXPECT_TRUE(Near(shown.pixel(500, 20), kRed));
+    EXPECT_TRUE(Near(shown.pixel(500, 700), Gray(128), 6));
+    EXPECT_TRUE(fixture.Desktop.Messages.empty());
+    EXPECT_TRUE(fixture.Form->Timer2->isActive());
+}
+
+TEST(Show, AJpegWithADamagedHeaderShowsBlackAndTheShowGoesOn)
+{
+    TTestFolder pictures;
+    WriteJpeg(pictures.Text() + "a.jpg", 64, 48, SolidPattern(kGreen));
+    WriteBytes(pictures.Text() + "b.jpg", DamagedHeaderJpeg(JpegBytes(64, 48, SolidPattern(kRed))));
+    TFormFixture fixture(pictures.Text());
+    fixture.StartShow();
+    TF_Form& form = *fixture.Form;
+    ASSERT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
+    fixture.Run(&TF_Form::Timer2Timer);
+    EXPECT_EQ(form.CurrentIndex(), 1);
+    EXPECT_EQ(form.Image1->Bitmap().pixel(500, 375), qRgb(0, 0, 0));
+    EXPECT_TRUE(form.l_exif->text().isEmpty());
+    EXPECT_TRUE(fixture.Desktop.Messages.empty());
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(form.L_NowPic->text(), "2");
+}
+
+// A picture that fails while it is decoded ends the run: the report shows the
+// error, the previous picture stays on screen, the indexes have moved on, the
+// show timer stays off until the user navigates.
+TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
+{
+    struct TCase {
+        const char* Name;
+        const char* Ini;
+        std::function<void(const std::string& folder)> WriteSecond;
+        const char* MessageStart;
+        int CurrentAfter;
+        const char* FileLineAfter;  // nullptr: the second picture's path
+    };
+    const TCase cases[] = {
+        {"zero-byte JPEG", "[DEF]\n", [](const std::string& f) { WriteEmptyFile(f + "b.jpg"); }, "JPEG エラー #", 1,
+         nullptr},
+        {"bitmap that is not one", "[DEF]\n", [](const std::string& f) { WriteNotBitmap(f + "b.bmp"); },
+         "ビットマップイメージが不正です.", 1, nullptr},
+        // With the preview on, the first picture's run already fails on the
+        // unreadable next one.
+        {"unreadable next picture with PREVIEW", "[DEF]\nPREVIEW=ON\n",
+         [](const std::string& f) { WriteEmptyFile(f + "b.jpg"); }, "JPEG エラー #", 0, "a.jpg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestFolder pictures;
+        WriteJpeg(pictures.Text() + "a.jpg", 64, 48, SolidPattern(kGreen));
+        c.WriteSecond(pictures.Text());
+        WriteJpeg(pictures.Text() + "c.jpg", 64, 48, SolidPattern(kRed));
+        TFormFixture fixture(pictures.Text(), c.Ini);
+        TF_Form& form = *fixture.Form;
+        fixture.StartShow();
+        if (c.CurrentAfter == 1) {
+            ASSERT_TRUE(fixture.Desktop.Messages.empty());
+            ASSERT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
+            fixture.Run(&TF_Form::Timer2Timer);
+        }
+        ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+        EXPECT_EQ(fixture.Desktop.Messages[0].Text.rfind(c.MessageStart, 0), 0u) << fixture.Desktop.Messages[0].Text;
+        EXPECT_EQ(fixture.Desktop.Messages[0].Caption, "Pexaro Ver2.4");
+        EXPECT_EQ(fixture.Desktop.Messages[0].Icon, TDesktop::TIcon::Error);
+        EXPECT_EQ(form.CurrentIndex(), c.CurrentAfter);
+        EXPECT_EQ(form.NextIndex(), c.CurrentAfter + 1);
+        EXPECT_FALSE(form.Timer2->isActive());
+        EXPECT_EQ(form.L_NowPic->text(), c.CurrentAfter == 1 ? "1" : "NowPic");
+        const std::string fileLine = c.FileLineAfter ? c.FileLineAfter : form.Pictures().Path(1).substr(pictures.Text().size());
+        EXPECT_EQ(form.L_File->text().toStdString(), pictures.Text() + fileLine);
+        if (c.CurrentAfter == 1) {
+            EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
+        }
+        EXPECT_EQ(fixture.Desktop.Terminations, 0);
+
+        // Navigating restarts the timer and the show goes on.
+        fixture.Desktop.Messages.clear();
+        if (c.CurrentAfter == 1) {
+            fixture.Run(&TF_Form::B_AfterClick);
+            EXPECT_TRUE(fixture.Desktop.Messages.empty());
+            EXPECT_EQ(form.CurrentIndex(), 2);
+            EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kRed));
+            EXPECT_TRUE(form.Timer2->isActive());
+        }
+    }
+}
+
+TEST(Show, ThePreviewShowsTheNextPictureInItsBox)
+{
+    TTestFolder pictures;
+    WriteJpeg(pictures.Text() + "a.jpg", 400, 300, SolidPattern(kGreen));
+    WriteJpeg(pictures.Text() + "b.jpg", 4000, 3000, SolidPattern(kRed));
+    TFormFixture fixture(pictures.Text(), "[DEF]\nPREVIEW=ON\n");
+    fixture.StartShow();
+    const QImage& shown = fixture.Form->Image1->Bitmap();
+    // The 66 × 50 box at (5, 60); a 4000 × 3000 picture decoded at 1/8 fills
+    // (5, 60, 71, 109).
+    EXPECT_TRUE(Near(shown.pixel(5, 60), kRed));
+    EXPECT_TRUE(Near(shown.pixel(70, 108), kRed));
+    EXPECT_TRUE(Near(shown.pixel(71, 80), kGreen));
+    EXPECT_TRUE(Near(shown.pixel(40, 109), kGreen));
+    EXPECT_TRUE(Near(shown.pixel(500, 375), kGreen));
+}
+
+}  // namespace
