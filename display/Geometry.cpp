@@ -9,6 +9,30 @@
 
 namespace {
 
+bool Is32Bit(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: return true;
+    default: return false;
+    }
+}
+
+// The routines address pixels as 32-bit words: a source of another format is
+// converted first, a destination of another format is left alone.
+bool Usable(const QImage& dst, const QImage& src, QImage& converted, const QImage*& from)
+{
+    if (!Is32Bit(dst))
+        return false;
+    from = &src;
+    if (!Is32Bit(src)) {
+        converted = src.convertToFormat(QImage::Format_RGB32);
+        from = &converted;
+    }
+    return true;
+}
+
 TRect Clip(const TRect& r, int width, int height)
 {
     return {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height)};
@@ -16,8 +40,13 @@ TRect Clip(const TRect& r, int width, int height)
 
 }  // namespace
 
-void StretchDraw(QImage& dst, const TRect& r, const QImage& src)
+void StretchDraw(QImage& dst, const TRect& r, const QImage& source)
 {
+    QImage converted;
+    const QImage* from = nullptr;
+    if (!Usable(dst, source, converted, from))
+        return;
+    const QImage& src = *from;
     const int rw = r.Width();
     const int rh = r.Height();
     const int sw = src.width();
@@ -53,8 +82,13 @@ void StretchDraw(QImage& dst, const TRect& r, const QImage& src)
     }
 }
 
-void PlaceDraw(QImage& dst, int x, int y, const QImage& src)
+void PlaceDraw(QImage& dst, int x, int y, const QImage& source)
 {
+    QImage converted;
+    const QImage* from = nullptr;
+    if (!Usable(dst, source, converted, from))
+        return;
+    const QImage& src = *from;
     const TRect c = Clip({x, y, x + src.width(), y + src.height()}, dst.width(), dst.height());
     if (c.Width() <= 0 || c.Height() <= 0)
         return;
@@ -65,8 +99,13 @@ void PlaceDraw(QImage& dst, int x, int y, const QImage& src)
     }
 }
 
-void CopyRect(QImage& dst, const TRect& r, const QImage& src)
+void CopyRect(QImage& dst, const TRect& r, const QImage& source)
 {
+    QImage converted;
+    const QImage* from = nullptr;
+    if (!Usable(dst, source, converted, from))
+        return;
+    const QImage& src = *from;
     const TRect c = Clip(Clip(r, dst.width(), dst.height()), src.width(), src.height());
     if (c.Width() <= 0 || c.Height() <= 0)
         return;
@@ -79,6 +118,8 @@ void CopyRect(QImage& dst, const TRect& r, const QImage& src)
 
 void FillRect(QImage& dst, const TRect& r, unsigned colour)
 {
+    if (!Is32Bit(dst))
+        return;
     const TRect c = Clip(r, dst.width(), dst.height());
     if (c.Width() <= 0 || c.Height() <= 0)
         return;

@@ -14,9 +14,10 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// Every drawing routine below works on QImage::Format_RGB32 images (the
-// picture area, the off-screen bitmap and decoded pictures all use it) and
-// clips to the destination; nothing outside dst is ever written.
+// Every drawing routine below works on 32-bit images (the picture area, the
+// off-screen bitmap and decoded pictures are all Format_RGB32): a source of
+// another format is converted first, a destination of another format is not
+// drawn on. They clip to the destination; nothing outside dst is written.
 
 // Scales the whole of src into r, nearest-neighbour: destination pixel (dx, dy)
 // takes source pixel ((dx - r.Left) * src.width() div r.Width(),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -205,6 +206,8 @@ void TPictureList::Finish()
 {
     if (FFinished)
         return;
+    { size_t k=0,t=0; for (auto&e:FEntries){k+=e.KeySize;t+=e.RawSize+e.LowerSize+e.IdentitySize;} size_t f=0; for(auto&x:FFolders) f+=x.RawSize;
+      fprintf(stderr,"entries %zu cap %zu keys %zu names %zu folders %zu folderbytes %zu ids %zu\n",FEntries.size(),FEntries.capacity(),k,t,FFolders.size(),f,FIdentities.size()); }
     std::sort(FEntries.begin(), FEntries.end(), [this](const TEntry& A, const TEntry& B) { return Less(A, B); });
     // Equal entries are now side by side, the first one found in front.
     const auto End = std::unique(FEntries.begin(), FEntries.end(),

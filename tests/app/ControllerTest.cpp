@@ -1,0 +1,168 @@
+// The show's rules without a window: folder jumps, the index step, the step
+// back, the folder to open and the key table.
+
+#include "KeyTable.h"
+#include "PictureList.h"
+#include "ShowController.h"
+
+#include <Qt>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(FolderJumps, TablesNameTheFirstPictureOfTheNextAndPreviousRun)
+{
+    struct TCase {
+        std::vector<std::string> Folders;
+        std::vector<int> Next;
+        std::vector<int> Prev;
+    };
+    const TCase cases[] = {
+        {{"a", "a", "b", "c", "c", "c"}, {2, 2, 3, 0, 0, 0}, {3, 3, 0, 2, 2, 2}},
+        // A folder whose names sort on both sides of a subfolder forms two runs.
+        {{"/d/a", "/d/a/sub", "/d/a"}, {1, 2, 0}, {2, 0, 1}},
+        {{"a", "a", "a"}, {0, 0, 0}, {0, 0, 0}},
+        {{"a"}, {0}, {0}},
+        {{"a", "b"}, {1, 0}, {1, 0}},
+        {{}, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        const TFolderJumps jumps = BuildFolderJumps(c.Folders);
+        EXPECT_EQ(jumps.Next, c.Next) << testing::PrintToString(c.Folders);
+        EXPECT_EQ(jumps.Prev, c.Prev) << testing::PrintToString(c.Folders);
+    }
+}
+
+TEST(FolderJumps, ATargetOutsideTheListIsNeverUsed)
+{
+    const std::vector<int> table{2, 2, 5};
+    EXPECT_EQ(JumpTarget(table, 0, 3), 2);
+    EXPECT_EQ(JumpTarget(table, 2, 3), 0);   // names an index past the list
+    EXPECT_EQ(JumpTarget(table, 3, 3), 0);   // the current index is past the table
+    EXPECT_EQ(JumpTarget(table, -1, 3), 0);
+}
+
+TEST(StepBack, GoesToThePictureBeforeTheCurrentOne)
+{
+    struct TCase {
+        int Next, Count, Expected;
+    };
+    const TCase cases[] = {
+        {0, 10, 8}, {1, 10, 9}, {5, 10, 3}, {2, 10, 0}, {0, 1, 0}, {0, 2, 0}, {1, 2, 1}, {0, 0, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(StepBackIndex(c.Next, c.Count), c.Expected) << c.Next << " of " << c.Count;
+}
+
+// A list of pictures whose existence the test decides.
+class IndexStepTest : public ::testing::Test {
+protected:
+    void Fill(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            List.Add("/p/", "f" + std::to_string(i) + ".jpg");
+        List.Finish();
+    }
+    TIndexStepOutcome Step(bool loop = true)
+    {
+        return IndexStep(List, Position, loop, [&](const std::string& path) { return !Gone.count(path); });
+    }
+
+    TPictureList List;
+    TShowPosition Position;
+    std::set<std::string> Gone;
+};
+
+TEST_F(IndexStepTest, AdvancesAndWraps)
+{
+    Fill(3);
+    std::vector<int> shown;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(Step().Result, TIndexStepResult::Show);
+        shown.push_back(Position.FCurrentIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1}));
+    EXPECT_EQ(Position.FNextIndex, 2);
+}
+
+TEST_F(IndexStepTest, LoopOffEndsOnTheSecondArrivalAtTheFirst)
+{
+    Fill(2);
+    EXPECT_EQ(Step(false).Result, TIndexStepResult::Show);
+    EXPECT_EQ(Step(false).Result, TIndexStepResult::Show);
+    EXPECT_EQ(Step(false).Result, TIndexStepResult::EndOfShow);
+    EXPECT_EQ(Position.FFirstShownCount, 2);
+}
+
+TEST_F(IndexStepTest, VanishedFilesAreDroppedAndTheNextIndexWraps)
+{
+    Fill(4);
+    Position.FNextIndex = 3;
+    Gone = {"/p/f3.jpg"};
+    const TIndexStepOutcome outcome = Step();
+    EXPECT_EQ(outcome.Result, TIndexStepResult::Show);
+    EXPECT_TRUE(outcome.Dropped);
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_EQ(Position.FCurrentIndex, 0);
+    EXPECT_EQ(Position.FNextIndex, 1);
+
+    Gone = {"/p/f0.jpg", "/p/f1.jpg", "/p/f2.jpg"};
+    EXPECT_EQ(Step().Result, TIndexStepResult::NoPictures);
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_EQ(Step().Result, TIndexStepResult::NoPictures);
+}
+
+TEST_F(IndexStepTest, AnIndexOutsideTheListCountsAsTheFirst)
+{
+    Fill(2);
+    Position.FNextIndex = 7;
+    EXPECT_EQ(Step().Result, TIndexStepResult::Show);
+    EXPECT_EQ(Position.FCurrentIndex, 0);
+}
+
+TEST(FolderToOpen, TheFolderOfThePictureOrTheTopFolder)
+{
+    EXPECT_EQ(FolderToOpen("/home/u/Photos/2004/a.jpg"), "/home/u/Photos/2004");
+    EXPECT_EQ(FolderToOpen("/a.jpg"), "/");
+    EXPECT_EQ(FolderToOpen("relative/a.jpg"), "relative");
+}
+
+TEST(KeyTable, EachKeyDoesWhatItsRowSays)
+{
+    struct TCase {
+        int Key;
+        bool Shift;
+        TKeyAction Action;
+    };
+    const TCase cases[] = {
+        {VK_LEFT, false, TKeyAction::StepBack},
+        {VK_B, false, TKeyAction::StepBack},
+        {VK_B, true, TKeyAction::StepBack},
+        {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd},
+        {VK_ESCAPE, false, TKeyAction::End},
+        {VK_RIGHT, false, TKeyAction::StepForward},
+        {VK_F, true, TKeyAction::StepForward},
+        {VK_DOWN, false, TKeyAction::PreviousFolder},
+        {VK_UP, false, TKeyAction::NextFolder},
+        {VK_SPACE, false, TKeyAction::TogglePause},
+        {'A', false, TKeyAction::None},
+        {0, false, TKeyAction::None},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LookUpKey(c.Key, c.Shift), c.Action) << c.Key << (c.Shift ? " with Shift" : "");
+}
+
+TEST(KeyTable, QtKeysMapToTheirVirtualKeyCodes)
+{
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Left), VK_LEFT);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Escape), VK_ESCAPE);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Space), VK_SPACE);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_F), VK_F);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_B), VK_B);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Return), 0);
+}
+
+}  // namespace
