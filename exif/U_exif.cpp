@@ -181,7 +181,7 @@ public:
                 return;
             // Following the pointer only once keeps a pointer back into walked data from looping.
             if (tag == TagExifPointer && !FExifPointerFollowed) {
-                
+                FExifPointerFollowed = true;
                 position = EnterDirectory(ReadExifPointer(position));
                 continue;
             }

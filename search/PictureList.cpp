@@ -1,11 +1,11 @@
 #include "PictureList.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -53,6 +53,11 @@ uint32_t Size32(std::size_t Size)
 
 TPictureList::TPictureList(const char* Locale)
 {
+    // ICU names the C and POSIX locales en_US_POSIX, whose collation orders ASCII
+    // by code and makes long sort keys; a user who chose no language gets the
+    // common order of all languages instead.
+    if (Locale == nullptr && std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0)
+        Locale = "root";
     UErrorCode Error = U_ZERO_ERROR;
     FCollator = ucol_open(Locale, &Error);
     if (U_FAILURE(Error)) {
@@ -206,8 +211,6 @@ void TPictureList::Finish()
 {
     if (FFinished)
         return;
-    { size_t k=0,t=0; for (auto&e:FEntries){k+=e.KeySize;t+=e.RawSize+e.LowerSize+e.IdentitySize;} size_t f=0; for(auto&x:FFolders) f+=x.RawSize;
-      fprintf(stderr,"entries %zu cap %zu keys %zu names %zu folders %zu folderbytes %zu ids %zu\n",FEntries.size(),FEntries.capacity(),k,t,FFolders.size(),f,FIdentities.size()); }
     std::sort(FEntries.begin(), FEntries.end(), [this](const TEntry& A, const TEntry& B) { return Less(A, B); });
     // Equal entries are now side by side, the first one found in front.
     const auto End = std::unique(FEntries.begin(), FEntries.end(),

@@ -1,0 +1,194 @@
+// The built program under a real X server: what a user sees on the screen.
+// The test starts its own Xvfb with a known screen size, runs pexaro on a
+// folder of generated pictures and looks at the screen through Qt.
+
+#include "Fixtures.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+pid_t gXvfb = 0;
+
+// Starts Xvfb on a free display and returns its name (":N"), or "" when it
+// cannot be started.
+std::string StartXvfb()
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    gXvfb = ::fork();
+    if (gXvfb == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], 3);
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string number;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(pipeFds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+QImage GrabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool Near(QRgb pixel, QRgb expected, int tolerance = 30)
+{
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance && std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
+}
+
+// Grabs the screen until accept says yes or the limit passes; returns the
+// last grab and whether it was accepted.
+std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept, int limitMs = 60000)
+{
+    QImage shot;
+    for (int waited = 0; waited < limitMs; waited += 20) {
+        shot = GrabScreen();
+        if (accept(shot))
+            return {shot, true};
+        QThread::msleep(20);
+    }
+    return {shot, false};
+}
+
+// pexaro copied into a folder of its own, so that a pexaro.ini can lie beside it.
+class ProgramTest : public ::testing::Test {
+protected:
+    void Start(const std::string& ini, const std::string& root)
+    {
+        const std::string program = Folder.File("pexaro");
+        std::filesystem::copy_file(PEXARO_PROGRAM, program);
+        if (!ini.empty())
+            std::ofstream(Folder.File("pexaro.ini")) << ini;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", qgetenv("DISPLAY"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        Program.setProcessEnvironment(environment);
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+        Program.start(QString::fromStdString(program), {QString::fromStdString(root)});
+        ASSERT_TRUE(Program.waitForStarted(10000));
+    }
+    void TearDown() override
+    {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(10000);
+        }
+    }
+
+    TTempFolder Folder;
+    TTempFolder Pictures;
+    QProcess Program;
+};
+
+TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
+{
+    // Enough folders that the walk takes a moment; the panel stays up at
+    // least until the search poll's first tick in any case.
+    for (int i = 0; i < 3000; ++i)
+        std::filesystem::create_directories(Pictures.Path() + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i));
+    WriteJpeg(Pictures.File("wide.jpg"), 2000, 1000, SolidPattern(0xFF0000));
+    Start("", Pictures.Path());
+
+    const QPoint centre(kScreenWidth / 2, kScreenHeight / 2);
+    const int panelLeft = (kScreenWidth - 316) / 2;
+    const int panelTop = (kScreenHeight - 308) / 2;
+    auto [panel, panelSeen] = GrabUntil([&](const QImage& shot) {
+        return shot.pixel(centre) != qRgb(0, 0, 0) || shot.pixel(panelLeft + 1, panelTop + 1) != qRgb(0, 0, 0);
+    });
+    ASSERT_TRUE(panelSeen);
+    ASSERT_EQ(panel.size(), QSize(kScreenWidth, kScreenHeight));
+    panel.save("/tmp/pexaro-e2e-search-panel.png");
+    if (!Near(panel.pixel(5, 5), qRgb(255, 0, 0))) {
+        // Still searching: black around the panel, the bevelled panel itself
+        // in the middle, the bar hidden.
+        EXPECT_EQ(panel.pixel(5, 5), qRgb(0, 0, 0));
+        EXPECT_EQ(panel.pixel(panelLeft - 2, centre.y()), qRgb(0, 0, 0));
+        EXPECT_EQ(panel.pixel(kScreenWidth - 5, kScreenHeight - 5), qRgb(0, 0, 0));
+        EXPECT_NE(panel.pixel(panelLeft + 1, panelTop + 1), qRgb(0, 0, 0));
+        EXPECT_NE(panel.pixel(centre), qRgb(0, 0, 0));
+    }
+
+    // A 2000 × 1000 picture on a 1024 × 768 screen: h' = 512, stretched into
+    // (0, 128, 1023, 640); the last column and the rows around stay black.
+    auto [picture, pictureSeen] = GrabUntil([&](const QImage& shot) { return Near(shot.pixel(512, 400), qRgb(255, 0, 0)); });
+    ASSERT_TRUE(pictureSeen);
+    picture.save("/tmp/pexaro-e2e-picture.png");
+    for (QPoint inside : {QPoint(0, 128), QPoint(1022, 639), QPoint(0, 639), QPoint(1022, 128)})
+        EXPECT_TRUE(Near(picture.pixel(inside), qRgb(255, 0, 0))) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(1023, 400), QPoint(500, 127), QPoint(500, 640), QPoint(1000, 700)})
+        EXPECT_EQ(picture.pixel(outside), qRgb(0, 0, 0)) << outside.x() << "," << outside.y();
+    EXPECT_EQ(Program.state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, EveryFrameOfATransitionReachesTheScreen)
+{
+    // Two pictures alternating as fast as the show can go, each brought in
+    // by the checkerboard (14 frames, 20 ms apart). A grab that shows both
+    // pictures at once can only come from a frame in the middle.
+    WriteJpeg(Pictures.File("a.jpg"), 640, 480, SolidPattern(0xFF0000));
+    WriteJpeg(Pictures.File("b.jpg"), 640, 480, SolidPattern(0x0000FF));
+    Start("[DEF]\nTIME=0\nEFFECT=210\nBUTTON=1\n", Pictures.Path());
+    auto [mixed, seen] = GrabUntil([](const QImage& shot) {
+        int red = 0, blue = 0;
+        for (int y = 100; y < 700; y += 20)
+            for (int x = 10; x < 1000; x += 20) {
+                const QRgb p = shot.pixel(x, y);
+                red += Near(p, qRgb(255, 0, 0));
+                blue += Near(p, qRgb(0, 0, 255));
+            }
+        return red > 100 && blue > 100;
+    });
+    mixed.save("/tmp/pexaro-e2e-transition.png");
+    EXPECT_TRUE(seen) << "no grab showed a frame in the middle of a transition";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::string display = StartXvfb();
+    if (display.empty()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = 0;
+    {
+        QGuiApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    ::kill(gXvfb, SIGTERM);
+    ::waitpid(gXvfb, nullptr, 0);
+    return result;
+}
