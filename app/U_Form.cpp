@@ -157,6 +157,7 @@ void TF_Form::CreateControls()
     UpDown1->hide();
 
     L_Time = MakeLabel(this, "L_Time", QStringLiteral("3"), {20, 4, 21, 17}, 19, Qt::white);
+    SetBackground(L_Time, Qt::black);
     L_Time->hide();
 
     l_exif = MakeLabel(this, "l_exif", QString(), {8, 28, 4, 4}, 11, Qt::cyan);

@@ -84,7 +84,7 @@ protected:
     void Start(const std::string& ini, const std::string& root)
     {
         const std::string program = Folder.File("pexaro");
-        std::filesystem::copy_file(PEXARO_PROGRAM, program);
+        std::filesystem::copy_file(PEXARO_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
         if (!ini.empty())
             std::ofstream(Folder.File("pexaro.ini")) << ini;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -96,13 +96,14 @@ protected:
         Program.start(QString::fromStdString(program), {QString::fromStdString(root)});
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
-    void TearDown() override
+    void Stop()
     {
         if (Program.state() != QProcess::NotRunning) {
             Program.kill();
             Program.waitForFinished(10000);
         }
     }
+    void TearDown() override { Stop(); }
 
     TTempFolder Folder;
     TTempFolder Pictures;
@@ -149,6 +150,19 @@ TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
+// The share of sampled pixels near red and near blue.
+std::pair<int, int> RedAndBlue(const QImage& shot)
+{
+    int red = 0, blue = 0;
+    for (int y = 100; y < 700; y += 20)
+        for (int x = 10; x < 1000; x += 20) {
+            const QRgb p = shot.pixel(x, y);
+            red += Near(p, qRgb(255, 0, 0));
+            blue += Near(p, qRgb(0, 0, 255));
+        }
+    return {red, blue};
+}
+
 TEST_F(ProgramTest, EveryFrameOfATransitionReachesTheScreen)
 {
     // Two pictures alternating as fast as the show can go, each brought in
@@ -158,17 +172,73 @@ TEST_F(ProgramTest, EveryFrameOfATransitionReachesTheScreen)
     WriteJpeg(Pictures.File("b.jpg"), 640, 480, SolidPattern(0x0000FF));
     Start("[DEF]\nTIME=0\nEFFECT=210\nBUTTON=1\n", Pictures.Path());
     auto [mixed, seen] = GrabUntil([](const QImage& shot) {
-        int red = 0, blue = 0;
-        for (int y = 100; y < 700; y += 20)
-            for (int x = 10; x < 1000; x += 20) {
-                const QRgb p = shot.pixel(x, y);
-                red += Near(p, qRgb(255, 0, 0));
-                blue += Near(p, qRgb(0, 0, 255));
-            }
+        const auto [red, blue] = RedAndBlue(shot);
         return red > 100 && blue > 100;
     });
     mixed.save("/tmp/pexaro-e2e-transition.png");
     EXPECT_TRUE(seen) << "no grab showed a frame in the middle of a transition";
+}
+
+TEST_F(ProgramTest, EachEffectIsSeenHalfWayOnTheScreen)
+{
+    WriteJpeg(Pictures.File("a.jpg"), 640, 480, SolidPattern(0xFF0000));
+    WriteJpeg(Pictures.File("b.jpg"), 640, 480, SolidPattern(0x0000FF));
+    std::vector<int> unseen;
+    for (int k = 0; k <= 12; ++k) {
+        Start("[DEF]\nTIME=0\nBUTTON=1\nEFFECT=" + std::to_string(200 + k) + "\n", Pictures.Path());
+        auto [shot, seen] = GrabUntil(
+            [](const QImage& grab) {
+                const auto [red, blue] = RedAndBlue(grab);
+                return red > 20 && blue > 20;
+            },
+            20000);
+        if (!seen)
+            unseen.push_back(k);
+        shot.save(QString("/tmp/pexaro-e2e-effect-%1.png").arg(k));
+        Stop();
+    }
+    EXPECT_TRUE(unseen.empty()) << "effects never seen half-way: " << testing::PrintToString(unseen);
+}
+
+// Sends input to the X server as a user would, through xdotool.
+void XInput(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
+{
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x00FF00));
+    WriteJpeg(Pictures.File("3.jpg"), 640, 480, SolidPattern(0x0000FF));
+    Start("[DEF]\nTIME=20\n", Pictures.Path());
+    const QPoint probe(512, 400);
+    auto showing = [&](QRgb colour) {
+        return GrabUntil([&](const QImage& shot) { return Near(shot.pixel(probe), colour); }, 20000).second;
+    };
+    ASSERT_TRUE(showing(qRgb(255, 0, 0)));
+    XInput("mousemove 512 400");
+    XInput("key Right");
+    EXPECT_TRUE(showing(qRgb(0, 255, 0)));
+    XInput("key Left");
+    EXPECT_TRUE(showing(qRgb(255, 0, 0)));
+    XInput("key Left");
+    EXPECT_TRUE(showing(qRgb(0, 0, 255)));
+    XInput("click 1");
+    EXPECT_TRUE(showing(qRgb(255, 0, 0)));
+    XInput("key F");
+    EXPECT_TRUE(showing(qRgb(0, 255, 0)));
+    XInput("key Escape");
+    EXPECT_TRUE(Program.waitForFinished(20000));
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+
+    Start("[DEF]\nTIME=20\n", Pictures.Path());
+    ASSERT_TRUE(showing(qRgb(255, 0, 0)));
+    XInput("mousemove 512 400 click 3");
+    EXPECT_TRUE(Program.waitForFinished(20000));
+    EXPECT_EQ(Program.exitCode(), 0);
 }
 
 }  // namespace

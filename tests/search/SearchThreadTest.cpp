@@ -150,10 +150,11 @@ TEST(SearchThread, ReturnsToFoldersAfterDeepSubtrees)
     std::string Folder;
     std::vector<std::string> Expected;
     for (int i = 0; i < Depth; ++i) {
-        const std::string Leaf = Folder + "p" + std::to_string(i) + "/x.jpg";
+        const std::string Number = std::to_string(i);
+        const std::string Leaf = Folder + "p" + Number + "/x.jpg";
         Tree.File(Leaf);
         Expected.push_back(Leaf);
-        Folder += "n" + std::to_string(i) + "/";
+        Folder.append("n").append(Number).append("/");
         Tree.Folder(Folder);
     }
     std::vector<std::string> Found = Search(Tree.Root());
@@ -208,7 +209,7 @@ TEST(SearchThread, RunsOnItsOwnThreadAndHandsOverWhenDone)
 {
     TTempTree Tree;
     for (int i = 0; i < 200; ++i)
-        Tree.File("f" + std::to_string(i % 7) + "/P" + std::to_string(i) + ".JPG");
+        Tree.File(std::string("f") + std::to_string(i % 7) + "/P" + std::to_string(i) + ".JPG");
     TPictureList List("en_US");
     {
         TMyThread Thread(false, &List, Tree.Root());
@@ -223,7 +224,7 @@ TEST(SearchThread, DestructionWaitsForTheWalk)
 {
     TTempTree Tree;
     for (int i = 0; i < 2000; ++i)
-        Tree.File("f" + std::to_string(i % 40) + "/p" + std::to_string(i) + ".jpg");
+        Tree.File(std::string("f") + std::to_string(i % 40) + "/p" + std::to_string(i) + ".jpg");
     TPictureList List("en_US");
     auto Thread = std::make_unique<TMyThread>(false, &List, Tree.Root());
     Thread.reset();
