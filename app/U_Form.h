@@ -70,6 +70,7 @@ public:
     const QImage& Offscreen() const { return FOffscreen; }
     const std::string& RootFolder() const { return FRootFolder; }
     bool Searching() const { return FSearchThread != nullptr; }
+    TMyThread* SearchThread() const { return FSearchThread; }
     bool Paused() const { return FPaused; }
     bool Terminated() const { return FTerminated; }
     int NextIndex() const { return FShow.FNextIndex; }

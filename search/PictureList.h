@@ -34,7 +34,8 @@ struct UCollator;
 class TPictureList {
 public:
     // An empty list ordered by ICU's collator for Locale (nullptr: the default
-    // locale). Throws EPexaroError when ICU cannot provide a collator.
+    // locale, or ICU's root order when that is C or POSIX). Throws EPexaroError
+    // when ICU cannot provide a collator.
     explicit TPictureList(const char* Locale = nullptr);
     ~TPictureList();
     TPictureList(const TPictureList&) = delete;
@@ -45,8 +46,8 @@ public:
     // Throws std::logic_error after Finish.
     void Add(const std::string& Folder, const std::string& Name);
 
-    // Sorts, drops the duplicates and frees what only sorting needed. A second
-    // call does nothing.
+    // Sorts (one sort of ICU sort keys, O(n log n)), drops the duplicates and
+    // frees what only sorting needed. A second call does nothing.
     void Finish();
 
     // True once Finish has run.

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "PathText.h"
@@ -268,7 +268,10 @@ void TMyThread::Execute()
 void TMyThread::SearchFolder(const std::string& Folder)
 {
     TWalker Walker(*FList);
-    Walker.Walk(Folder);
+    if (!Folder.empty() && Folder.back() != '/')
+        Walker.Walk(Folder + "/");
+    else
+        Walker.Walk(Folder);
 }
 
 void TMyThread::run()

@@ -21,14 +21,15 @@ public:
     ~TMyThread() override;
 
     // The thread's body: SearchFolder(RootFolder), then the list's Finish, then
-    // the finished flag. Callable on any thread for a search without a thread.
+    // the finished flag. Callable directly, for a search on the calling thread,
+    // when the thread is not running.
     void Execute();
 
-    // Walks Folder (ending in "/") and every folder below it depth first, adding
-    // each picture to the list. Dot-files are included; folders that cannot be
-    // read add nothing; links are followed, but never into a folder that is
-    // already on the way from Folder down (so a link back to an ancestor ends).
-    // Only regular files are listed. Reports nothing.
+    // Walks Folder (a "/" is added when it lacks one) and every folder below it
+    // depth first, adding each picture to the list. Dot-files are included;
+    // folders that cannot be read add nothing; links are followed, but never into
+    // a folder already on the way from Folder down (so a link back to an ancestor
+    // ends). Only regular files are listed. Reports nothing.
     void SearchFolder(const std::string& Folder);
 
     // True once the list is complete and sorted; from then on the list belongs to

@@ -130,7 +130,7 @@ struct TMeasure {
 // Runs one search in a fresh process and reads back its figures.
 TMeasure MeasureSearch(const std::string& Self, const std::string& Root)
 {
-    const std::string Output = (std::filesystem::temp_directory_path() / "pexaro-bench-measure.txt").string();
+    const std::string Output = Root.substr(0, Root.size() - 1) + ".measure";
     std::vector<std::string> Command = {Self, "--measure", Root, Output};
     std::vector<char*> Arguments;
     for (const std::string& Argument : Command)

@@ -137,7 +137,8 @@ TEST(PictureList, DeletesByIndexAndGuardsItsRange)
 // path at its sorted place, skipping equal ones, would give.
 TEST(PictureList, MatchesSortedInsertionOnRandomNames)
 {
-    const char* const Pieces[] = {"a", "A", "b", "B", "é", "É", "e", "ß", "ss", "SS", "あ", "ア", "ｱ", "写", "-", " ", "1"};
+    const char* const Pieces[] = {"a", "A", "b", "B", "é", "É", "e", "ß", "ss",
+                                  "SS", "あ", "ア", "ｱ", "写", "-", " ", "1"};
     const char* const Folders[] = {"/r/", "/r/X/", "/r/x/", "/R/", "/r/é/", "/r/É/"};
     std::mt19937 Random(7);
     UErrorCode Error = U_ZERO_ERROR;

@@ -87,6 +87,18 @@ TEST(SearchThread, HandlesRootsThatCannotBeWalked)
         EXPECT_TRUE(Search(Root).empty()) << Root;
 }
 
+TEST(SearchThread, AddsTheDelimiterARootLacks)
+{
+    TTempTree Tree;
+    Tree.File("In/A.JPG");
+    const std::string Root = Tree.Root() + "In";
+    TPictureList List("en_US");
+    TMyThread Thread(true, &List, Root);
+    Thread.Execute();
+    ASSERT_EQ(List.Count(), 1);
+    EXPECT_EQ(List.Path(0), Root + "/a.jpg");
+}
+
 TEST(SearchThread, KeepsNamesThatAreNotUtf8ForTheDisk)
 {
     TTempTree Tree;

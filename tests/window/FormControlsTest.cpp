@@ -7,12 +7,17 @@
 #include "Startup.h"
 #include "PexaroError.h"
 #include "TApplication.h"
+#include "U_Thread.h"
 
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
 
 namespace {
 
@@ -240,6 +245,48 @@ TEST_F(FormControls, SearchPanelButtonEndsTheProgram)
     fixture.Form->show();
     QTest::mouseClick(fixture.Form->Button1, Qt::LeftButton);
     EXPECT_EQ(fixture.Desktop.Terminations, 1);
+}
+
+// A tree big enough that the walk is still running when the test looks.
+void WriteManyFolders(const TTestFolder& root, int count)
+{
+    for (int i = 0; i < count; ++i)
+        std::filesystem::create_directories(root.Path() / ("d" + std::to_string(i / 200)) / ("e" + std::to_string(i)));
+}
+
+TEST_F(FormControls, EndingDuringTheSearchWaitsForTheWalk)
+{
+    WriteManyFolders(Pictures, 20000);
+    std::atomic<bool> walkEnded{false};
+    {
+        TFormFixture fixture(Pictures.Text());
+        ASSERT_TRUE(fixture.Form->Searching());
+        TMyThread* thread = fixture.Form->SearchThread();
+        QObject::connect(thread, &QThread::finished, thread, [&] { walkEnded = true; }, Qt::DirectConnection);
+        QTest::mouseClick(fixture.Form->Button1, Qt::LeftButton);
+        EXPECT_EQ(fixture.Desktop.Terminations, 1);
+    }
+    // The window is gone only after the walk has ended; a walk still writing
+    // into the freed picture list would be caught by the sanitizers.
+    EXPECT_TRUE(walkEnded);
+}
+
+TEST_F(FormControls, SearchPanelCaptionBlinksWhileTheWalkRuns)
+{
+    WriteManyFolders(Pictures, 20000);
+    TFormFixture fixture(Pictures.Text());
+    TF_Form& form = *fixture.Form;
+    form.show();
+    ASSERT_TRUE(form.Label1->isVisible());
+    form.Timer1Timer();
+    if (!form.Searching())
+        GTEST_SKIP() << "the walk ended before the first poll";
+    EXPECT_FALSE(form.Label1->isVisible());
+    form.Timer1Timer();
+    if (form.Searching()) {
+        EXPECT_TRUE(form.Label1->isVisible());
+    }
+    EXPECT_TRUE(form.Panel1->isVisible() || !form.Searching());
 }
 
 }  // namespace
