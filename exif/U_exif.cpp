@@ -81,6 +81,7 @@ public:
     TFileImage(const unsigned char* data, std::size_t size) : FData(data), FSize(size) {}
 
     std::uint64_t Size() const { return FSize; }
+    const unsigned char* Data() const { return FData; }
     void SetBigEndian(bool bigEndian) { FBigEndian = bigEndian; }
 
     const unsigned char* At(std::uint64_t position, std::uint64_t count) const
@@ -139,10 +140,10 @@ long double RoundHalfEven(long double value)
     const long double below = std::floor(value);
     const long double fraction = value - below;
     if (fraction < 0.5L)
-        return below + 0.0L;
+        return below;
     if (fraction > 0.5L)
         return below + 1;
-    return std::fmod(below, 2.0L) == 0 ? below + 0.0L : below + 1;
+    return std::fmod(below, 2.0L) == 0 ? below : below + 1;
 }
 
 // The F-number from an APEX aperture value, to one decimal.
@@ -161,15 +162,88 @@ bool IsBlank(const std::string& text)
     return true;
 }
 
+// Answers whether a stretch of the image holds a byte above space, which is
+// what decides whether a text is stored. Long stretches are answered from
+// per-block counts made on first use, so that a crafted file whose every
+// entry names a long text costs linear time, not quadratic.
+class TVisibleBytes {
+public:
+    explicit TVisibleBytes(const TFileImage& image) : FImage(image) {}
+
+    bool Any(std::uint64_t position, std::uint64_t count)
+    {
+        const std::uint64_t end = position + count;
+        if (count <= 2 * BlockSize)
+            return Scan(position, end);
+        if (FBefore.empty())
+            CountBlocks();
+        const std::uint64_t firstBlock = (position + BlockSize - 1) / BlockSize;
+        const std::uint64_t endBlock = end / BlockSize;
+        return Scan(position, firstBlock * BlockSize) || FBefore[endBlock] != FBefore[firstBlock]
+            || Scan(endBlock * BlockSize, end);
+    }
+
+private:
+    static constexpr std::uint64_t BlockSize = 64;
+
+    bool Scan(std::uint64_t from, std::uint64_t to) const
+    {
+        const unsigned char* data = FImage.Data();
+        for (std::uint64_t i = from; i < to; ++i)
+            if (data[i] > ' ')
+                return true;
+        return false;
+    }
+
+    // FBefore[k]: bytes above space in the whole blocks before block k.
+    void CountBlocks()
+    {
+        const std::uint64_t blocks = FImage.Size() / BlockSize;
+        FBefore.assign(blocks + 1, 0);
+        const unsigned char* data = FImage.Data();
+        for (std::uint64_t k = 0; k < blocks; ++k) {
+            std::uint64_t visible = 0;
+            for (std::uint64_t i = k * BlockSize; i < (k + 1) * BlockSize; ++i)
+                visible += data[i] > ' ';
+            FBefore[k + 1] = FBefore[k] + visible;
+        }
+    }
+
+    const TFileImage& FImage;
+    std::vector<std::uint64_t> FBefore;
+};
+
 class TDirectoryWalk {
 public:
     TDirectoryWalk(const TFileImage& image, std::uint64_t tiffBase, TExifSummary& summary)
-        : FImage(image), FBase(tiffBase), FSummary(summary)
+        : FImage(image), FBase(tiffBase), FSummary(summary), FVisible(image)
     {
     }
 
-    // Walks entries from the directory at `ifdOffset` in 12-byte steps until tag 0 or the end of the image.
+    // Walks entries from the directory at `ifdOffset` in 12-byte steps until
+    // tag 0 or the end of the image. The texts are written on every way out.
     void Run(std::uint32_t ifdOffset)
+    {
+        try {
+            Walk(ifdOffset);
+        } catch (...) {
+            WriteTexts();
+            throw;
+        }
+        WriteTexts();
+    }
+
+private:
+    // Where the text to be stored in a field lies. Only the last text stored in
+    // a field survives the walk, so each is built once, at the end.
+    struct TPendingText {
+        std::string* Field;
+        std::uint64_t Position = 0;
+        std::uint32_t Count = 0;
+        bool Stored = false;
+    };
+
+    void Walk(std::uint32_t ifdOffset)
     {
         std::uint64_t position = EnterDirectory(ifdOffset);
         while (position < FImage.Size()) {
@@ -190,7 +264,6 @@ public:
         }
     }
 
-private:
     // The position of a directory's first entry; its entry count (not used) must lie in the image.
     std::uint64_t EnterDirectory(std::uint32_t offset) const
     {
@@ -225,16 +298,29 @@ private:
         return ReadShort(entry);
     }
 
-    std::string ReadText(std::uint64_t entry) const
+    // A text of up to four bytes stands in the value field itself. Its bytes
+    // below 20 are dropped, so it is stored when it holds a byte above space.
+    void NoteText(TPendingText& pending, std::uint64_t entry)
     {
         const std::uint32_t count = Count(entry);
         const std::uint64_t position = count > ValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
-        const unsigned char* bytes = FImage.At(position, count);
-        std::string text;
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (bytes[i] >= 20)
-                text += char(bytes[i]);
-        return text;
+        FImage.At(position, count);
+        if (FVisible.Any(position, count))
+            pending = {pending.Field, position, count, true};
+    }
+
+    void WriteTexts()
+    {
+        for (const TPendingText& pending : {FMaker, FModel, FDateTime}) {
+            if (!pending.Stored)
+                continue;
+            const unsigned char* bytes = FImage.At(pending.Position, pending.Count);
+            std::string& text = *pending.Field;
+            text.clear();
+            for (std::uint32_t i = 0; i < pending.Count; ++i)
+                if (bytes[i] >= 20)
+                    text += char(bytes[i]);
+        }
     }
 
     TFraction ReadFraction(std::uint64_t entry) const
@@ -263,13 +349,13 @@ private:
         const bool hasFraction = Count(entry) >= 1;
         switch (tag) {
         case TagMake:
-            Store(FSummary.Maker, ReadText(entry));
+            NoteText(FMaker, entry);
             break;
         case TagModel:
-            Store(FSummary.Model, ReadText(entry));
+            NoteText(FModel, entry);
             break;
         case TagDateTimeOriginal:
-            Store(FSummary.DateTime, ReadText(entry));
+            NoteText(FDateTime, entry);
             break;
         case TagExposureTime:
             if (hasFraction && Store(FSummary.ShutterSpeed, ExposureTimeText(ReadFraction(entry))))
@@ -364,6 +450,10 @@ private:
     const TFileImage& FImage;
     const std::uint64_t FBase;
     TExifSummary& FSummary;
+    TVisibleBytes FVisible;
+    TPendingText FMaker{&FSummary.Maker};
+    TPendingText FModel{&FSummary.Model};
+    TPendingText FDateTime{&FSummary.DateTime};
     bool FExposureTimeFound = false;
     bool FFNumberFound = false;
     bool FExifPointerFollowed = false;

@@ -70,10 +70,9 @@ TCase FractionFails(std::string name, std::uint16_t tag, std::uint32_t n, std::u
 
 std::vector<TCase> Cases()
 {
-    const TBytes fakeMakeAfterLink = [] {
-        // 8 bytes complete the 12-byte step begun at a 4-byte link; then an entry the walk would meet.
-        return TBytes(8, 0x55);
-    }();
+    // Completes the 12-byte step that begins at a 4-byte next-IFD link, so that
+    // an entry placed after it is where the walk would read next.
+    const TBytes restOfStep(8, 0x55);
 
     std::vector<TCase> cases = {
         // File-type gate and the start of the file.
@@ -106,6 +105,16 @@ std::vector<TCase> Cases()
         {"EmptyText", [](B& b) { b.Text(Make, ""); }, TOutcome::Yes, {}},
         {"DateTimeAsStored", [](B& b) { b.Exif().Text(DateTimeOriginal, "2004:09:04 19:52:06\0"s); }, TOutcome::Yes,
          {.DateTime = "2004:09:04 19:52:06"}},
+        {"BlankTextLeavesEarlierText", [](B& b) { b.Text(Make, "Canon\0"s).Exif().Text(Make, "     \0"s); },
+         TOutcome::Yes, {.Maker = "Canon"}},
+        {"LongBlankText", [](B& b) { b.Text(Make, std::string(1000, ' ') + '\0'); }, TOutcome::Yes, {}},
+        {"LongTextVisibleInTheMiddle",
+         [](B& b) { b.Text(Make, std::string(500, ' ') + "X" + std::string(500, ' ')); }, TOutcome::Yes,
+         {.Maker = std::string(500, ' ') + "X" + std::string(500, ' ')}},
+        {"LongTextVisibleAtTheStart", [](B& b) { b.Text(Make, "X" + std::string(999, ' ')); }, TOutcome::Yes,
+         {.Maker = "X" + std::string(999, ' ')}},
+        {"LongTextVisibleAtTheEnd", [](B& b) { b.Text(Make, std::string(999, ' ') + "X"); }, TOutcome::Yes,
+         {.Maker = std::string(999, ' ') + "X"}},
         {"LaterTagReplacesEarlier", [](B& b) { b.Text(Make, "First\0"s).Exif().Text(Make, "Second\0"s); },
          TOutcome::Yes, {.Maker = "Second"}},
 
@@ -205,7 +214,7 @@ std::vector<TCase> Cases()
         {"ZeroLinkEndsWalk",
          [=](B& b) {
              b.Exif().ShortValue(Iso, 100);
-             TBytes tail = fakeMakeAfterLink;
+             TBytes tail = restOfStep;
              const TBytes entry = b.EntryBytes(Make, B::Ascii, 3, {'X', 'Y', 0});
              tail.insert(tail.end(), entry.begin(), entry.end());
              tail.resize(tail.size() + 12, 0);
@@ -217,7 +226,7 @@ std::vector<TCase> Cases()
         {"NoExifPointerWalksOnPastLastEntry",
          [=](B& b) {
              b.Text(Make, "AB").Ifd0NextLink(0x01010101);
-             TBytes tail = fakeMakeAfterLink;
+             TBytes tail = restOfStep;
              const TBytes entry = b.EntryBytes(Model, B::Ascii, 3, {'X', 'Y', 0});
              tail.insert(tail.end(), entry.begin(), entry.end());
              tail.resize(tail.size() + 12, 0);
@@ -300,9 +309,11 @@ std::vector<TCase> Cases()
         {0, "不明"}, {1, "平均測光"}, {2, "中央部重点測光"}, {3, "スポット測光"},
         {4, "多点スポット測光"}, {5, "マルチパターン測光"}, {6, "不明"}, {255, "不明"},
     };
-    for (const auto& [v, text] : meterings)
+    for (const auto& row : meterings) {
+        const std::uint16_t v = row.first;
         cases.push_back({"MeteringMode_" + std::to_string(v), [v](B& b) { b.Exif().ShortValue(MeteringMode, v); },
-                         TOutcome::Yes, {.MeteringMode = text}});
+                         TOutcome::Yes, {.MeteringMode = row.second}});
+    }
     return cases;
 }
 
