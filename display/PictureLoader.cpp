@@ -127,11 +127,6 @@ QByteArray ReadWholeFile(const std::string& shownPath, const std::string& diskPa
 
 EJpegError::EJpegError(int code) : EPexaroError("JPEG エラー #" + std::to_string(code)), FCode(code) {}
 
-EFOpenError::EFOpenError(const std::string& shownPath, const std::string& reason)
-    : EPexaroError("ファイル \"" + shownPath + "\". " + reason + " は開けません")
-{
-}
-
 EInvalidGraphic::EInvalidGraphic() : EPexaroError("ビットマップイメージが不正です") {}
 
 TPixelBuffer::TPixelBuffer() = default;

@@ -24,12 +24,6 @@ private:
     int FCode;
 };
 
-// A picture file that cannot be opened; the text names the shown path and the
-// system's reason.
-class EFOpenError : public EPexaroError {
-public:
-    EFOpenError(const std::string& shownPath, const std::string& reason);
-};
 
 // A file that is not a valid bitmap.
 class EInvalidGraphic : public EPexaroError {

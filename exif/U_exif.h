@@ -52,13 +52,6 @@ public:
     EOverflow() : EPexaroError("浮動小数点数のオーバーフロー") {}
 };
 
-// The file could not be opened; the message names the path and the system's reason.
-class EFOpenError : public EPexaroError {
-public:
-    EFOpenError(const std::string& path, const std::string& reason)
-        : EPexaroError("ファイル \"" + path + "\". " + reason + " は開けません") {}
-};
-
 // Reads the EXIF summary of the JPEG at `path` into the fourteen out-parameters,
 // which are emptied first on every call. Returns false without opening the file
 // unless the extension is ".jpg" (any case); false when the file does not start

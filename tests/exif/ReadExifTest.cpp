@@ -398,7 +398,7 @@ TEST(ReadExifErrors, FolderNamedLikeAPictureIsAReadError)
     const std::string path = dir.File("folder.jpg");
     std::filesystem::create_directory(path);
     TExifSummary summary;
-    EXPECT_THROW(ReadExifInto(path, summary), EPexaroError);
+    EXPECT_THROW(ReadExifInto(path, summary), EReadError);
 }
 
 TEST(ReadExifGate, OtherExtensionIsNotOpened)
