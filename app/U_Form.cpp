@@ -357,15 +357,26 @@ void TF_Form::Image1MouseMove(int, int y)
     }
 }
 
+bool TF_Form::OverOtherControl(const QPoint& position) const
+{
+    // Events that a label or the bar passed on to the window are not the
+    // window's own: only the window itself and the picture area answer the
+    // pointer.
+    const QWidget* child = childAt(position);
+    return child && child != Image1;
+}
+
 void TF_Form::mouseMoveEvent(QMouseEvent* event)
 {
-    const int y = event->position().toPoint().y();
-    Guarded([&] { Image1MouseMove(event->position().toPoint().x(), y); });
+    const QPoint p = event->position().toPoint();
+    if (!OverOtherControl(p))
+        Guarded([&] { Image1MouseMove(p.x(), p.y()); });
 }
 
 void TF_Form::mouseReleaseEvent(QMouseEvent* event)
 {
-    Guarded([&] { FormMouseUp(event->button()); });
+    if (!OverOtherControl(event->position().toPoint()))
+        Guarded([&] { FormMouseUp(event->button()); });
 }
 
 bool TF_Form::eventFilter(QObject* watched, QEvent* event)

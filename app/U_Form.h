@@ -129,6 +129,7 @@ protected:
 
 private:
     void CreateControls();
+    bool OverOtherControl(const QPoint& position) const;
     void ReadSettingsFile();
     void EndProgram();
     void BuildJumpTables();

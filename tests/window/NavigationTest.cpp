@@ -267,6 +267,11 @@ TEST(Navigation, LeftClickAndTheBarButtonsStep)
     EXPECT_EQ(form.CurrentIndex(), 1);
     QTest::mouseClick(form.Image1, Qt::MiddleButton);
     EXPECT_EQ(form.CurrentIndex(), 1);
+    // The labels and the bar answer no clicks of their own.
+    for (QWidget* quiet : std::initializer_list<QWidget*>{form.L_File, form.Panel2, form.L_NowPic})
+        QTest::mouseClick(quiet, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mouseClick(form.L_File, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(form.CurrentIndex(), 1);
     EXPECT_EQ(show.Ended(), 0);
 }
 
