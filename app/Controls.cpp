@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -150,4 +152,24 @@ void TScrollBar::mouseReleaseEvent(QMouseEvent* event)
     QScrollBar::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit EndScroll();
+}
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if ((option.state & QStyle::State_Sunken) && (option.state & QStyle::State_Enabled)) {
+        // The style would draw the normal picture; hand it the pressed one.
+        const QIcon::State state = isChecked() ? QIcon::On : QIcon::Off;
+        const QPixmap pressed = icon().pixmap(iconSize(), QIcon::Selected, state);
+        option.icon = QIcon(pressed);
+    }
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

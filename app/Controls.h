@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWidget>
 
 // The picture area: shows its own bitmap, unscaled, and reports the pointer
@@ -93,4 +94,15 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A flat tool button that shows its icon's pressed picture (QIcon::Selected)
+// while it is held down, as toolbar glyphs with a pressed state expect.
+class TSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

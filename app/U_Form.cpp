@@ -74,13 +74,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 QToolButton* MakeBarButton(QWidget* parent, const char* name, TGlyph glyph, QRect geometry, const char* hint,
                            bool toggle)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new TSpeedButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     button->setIcon(MakeButtonIcon(glyph));
     button->setIconSize(GlyphSize(glyph));
     button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
     button->setCheckable(toggle);
     // Bar buttons never take the keyboard: arrows and space belong to the show.
     button->setFocusPolicy(Qt::NoFocus);
@@ -442,6 +441,7 @@ void TF_Form::ShowNoPictures()
 
 void TF_Form::SetExifLineNow(const std::string& line)
 {
+    ++FExifLineVersion;
     l_exif->setText(ShowableLabelText(line));
     l_exif->adjustSize();
     l_exif->repaint();
@@ -482,7 +482,14 @@ void TF_Form::ShowPicture()
             picture = LoadBitmapPicture(shownPath, diskPath);
             // A bitmap has no camera data; the old line stays on screen until
             // the show has handed control back to the event loop.
-            QTimer::singleShot(0, l_exif, [this] { l_exif->setText(QString()); l_exif->adjustSize(); });
+            const unsigned version = ++FExifLineVersion;
+            QTimer::singleShot(0, l_exif, [this, version] {
+                // A later picture may have set its own line meanwhile.
+                if (version == FExifLineVersion) {
+                    l_exif->setText(QString());
+                    l_exif->adjustSize();
+                }
+            });
         } else {
             TJpegPicture jpeg;
             // Any other extension is treated like a JPEG that cannot be read.

@@ -164,4 +164,5 @@ private:
     std::string FProgramFolder;
     int FPercentage = 100;
     bool FTerminated = false;
+    unsigned FExifLineVersion = 0;  // counts the changes of the EXIF line
 };

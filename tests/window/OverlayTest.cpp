@@ -39,6 +39,16 @@ TEST(Overlay, FileNameAndExifLineFollowThePicture)
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.l_exif->text().isEmpty());
 
+    // A picture that follows before the event loop ran keeps its own line.
+    fixture.Run(&TF_Form::B_BeforeClick);
+    fixture.Run(&TF_Form::B_AfterClick);
+    fixture.Run(&TF_Form::B_BeforeClick);
+    EXPECT_EQ(form.CurrentIndex(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.l_exif->text().toStdString(), kCameraLine);
+    fixture.Run(&TF_Form::B_AfterClick);
+    QCoreApplication::processEvents();
+
     // A JPEG without camera data (its first segment is JFIF) has an empty line.
     fixture.Run(&TF_Form::Timer2Timer);
     EXPECT_TRUE(form.l_exif->text().isEmpty());
