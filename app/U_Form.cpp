@@ -9,7 +9,6 @@
 #include "Glyphs.h"
 #include "InfoOverlay.h"
 #include "KeyTable.h"
-#include "PathText.h"
 #include "PictureList.h"
 #include "PictureLoader.h"
 #include "Settings.h"
