@@ -241,6 +241,30 @@ TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
     EXPECT_EQ(Program.exitCode(), 0);
 }
 
+TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
+{
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x00FF00));
+    WriteJpeg(Pictures.File("3.jpg"), 640, 480, SolidPattern(0x0000FF));
+    // The checkerboard takes 14 × 20 ms of pauses: the second key arrives
+    // while the first one's transition is still being drawn.
+    Start("[DEF]\nTIME=20\nEFFECT=210\nBUTTON=1\n", Pictures.Path());
+    const QPoint probe(512, 400);
+    auto fully = [&](QRgb colour) {
+        return GrabUntil([&](const QImage& shot) {
+                   return Near(shot.pixel(probe), colour) && Near(shot.pixel(100, 700), colour) &&
+                          Near(shot.pixel(900, 150), colour);
+               },
+                         20000)
+            .second;
+    };
+    ASSERT_TRUE(fully(qRgb(255, 0, 0)));
+    XInput("mousemove 512 400 key --delay 60 Right Right");
+    EXPECT_TRUE(fully(qRgb(0, 0, 255)));
+    QThread::msleep(700);
+    EXPECT_TRUE(Near(GrabScreen().pixel(probe), qRgb(0, 0, 255)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
