@@ -444,7 +444,10 @@ private:
     static std::string ExposureBiasText(const TFraction& f)
     {
         const long double tenths = RoundHalfEven(Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator) * 10);
-        return (tenths > 0 ? "+" : "") + FormatFloat(tenths / 10) + "(EV)";
+        std::string text = tenths > 0 ? "+" : "";
+        text += FormatFloat(tenths / 10);
+        text += "(EV)";
+        return text;
     }
 
     const TFileImage& FImage;
@@ -582,9 +585,12 @@ std::string FormatFloat(long double value)
     std::string text = value < 0 ? "-" : "";
     if (exponent >= 15 || exponent < -5) {
         text += digits[0];
-        if (digits.size() > 1)
-            text += "." + digits.substr(1);
-        text += "E" + std::to_string(exponent);
+        if (digits.size() > 1) {
+            text += '.';
+            text.append(digits, 1);
+        }
+        text += 'E';
+        text += std::to_string(exponent);
     } else if (exponent >= 0) {
         const std::size_t wholeDigits = std::size_t(exponent) + 1;
         if (digits.size() <= wholeDigits)

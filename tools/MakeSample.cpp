@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,7 +42,7 @@ bool WritePicture(const QString& root, const TSamplePicture& picture)
     painter.setPen(QPen(Qt::white, 4));
     painter.drawRect(image.rect().adjusted(2, 2, -3, -3));
     QFont font(QStringLiteral("IPAPGothic"));
-    font.setPixelSize(picture.Height / 10);
+    font.setPixelSize(std::min(picture.Width, picture.Height) / 14);
     painter.setFont(font);
     painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8(picture.Path));
     painter.end();
