@@ -496,7 +496,7 @@ void TF_Form::ShowPicture()
                 // An empty file passes the header read with nothing read; it
                 // has no camera data either, and its failure is the decoder's.
                 SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(diskPath) : std::string());
-                picture = jpeg.Decode(1);
+                picture = jpeg.Decode(1, &FPictureBuffer);
             } else {
                 SetExifLineNow(std::string());
             }
@@ -507,14 +507,15 @@ void TF_Form::ShowPicture()
 
     if (FPreview == 1) {
         const std::optional<QImage> preview =
-            LoadPreviewPicture(PictureList->Path(FShow.FNextIndex), PictureList->DiskPath(FShow.FNextIndex));
+            LoadPreviewPicture(PictureList->Path(FShow.FNextIndex), PictureList->DiskPath(FShow.FNextIndex),
+                               &FPreviewBuffer);
         if (preview && !preview->isNull())
             ComposePreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight);
     }
 
     const int effect = ChooseEffect(FEffect, *FRandom);
     if (effect < 0) {
-        Image1->Bitmap() = FOffscreen.copy();
+        CopyRect(Image1->Bitmap(), {0, 0, FOffscreen.width(), FOffscreen.height()}, FOffscreen);
     } else {
         TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
         RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureLoader.h"
 #include "ShowController.h"
 
 #include <QImage>
@@ -155,6 +156,10 @@ private:
     int FPreviewHeight = 0;
     bool FSoundLoop = false;
     QImage FOffscreen;
+    // Pixel memory the decoded picture and preview reuse from run to run, so
+    // that a large picture does not fault in fresh memory every time.
+    TPixelBuffer FPictureBuffer;
+    TPixelBuffer FPreviewBuffer;
     TFolderJumps FJumps;
     TShowPosition FShow;
 

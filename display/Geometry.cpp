@@ -20,17 +20,13 @@ bool Is32Bit(const QImage& image)
 }
 
 // The routines address pixels as 32-bit words: a source of another format is
-// converted first, a destination of another format is left alone.
-bool Usable(const QImage& dst, const QImage& src, QImage& converted, const QImage*& from)
+// drawn from a converted copy held in storage.
+const QImage& As32Bit(const QImage& src, QImage& storage)
 {
-    if (!Is32Bit(dst))
-        return false;
-    from = &src;
-    if (!Is32Bit(src)) {
-        converted = src.convertToFormat(QImage::Format_RGB32);
-        from = &converted;
-    }
-    return true;
+    if (Is32Bit(src))
+        return src;
+    storage = src.convertToFormat(QImage::Format_RGB32);
+    return storage;
 }
 
 TRect Clip(const TRect& r, int width, int height)
@@ -42,11 +38,10 @@ TRect Clip(const TRect& r, int width, int height)
 
 void StretchDraw(QImage& dst, const TRect& r, const QImage& source)
 {
-    QImage converted;
-    const QImage* from = nullptr;
-    if (!Usable(dst, source, converted, from))
+    if (!Is32Bit(dst))
         return;
-    const QImage& src = *from;
+    QImage converted;
+    const QImage& src = As32Bit(source, converted);
     const int rw = r.Width();
     const int rh = r.Height();
     const int sw = src.width();
@@ -84,11 +79,10 @@ void StretchDraw(QImage& dst, const TRect& r, const QImage& source)
 
 void PlaceDraw(QImage& dst, int x, int y, const QImage& source)
 {
-    QImage converted;
-    const QImage* from = nullptr;
-    if (!Usable(dst, source, converted, from))
+    if (!Is32Bit(dst))
         return;
-    const QImage& src = *from;
+    QImage converted;
+    const QImage& src = As32Bit(source, converted);
     const TRect c = Clip({x, y, x + src.width(), y + src.height()}, dst.width(), dst.height());
     if (c.Width() <= 0 || c.Height() <= 0)
         return;
@@ -101,11 +95,10 @@ void PlaceDraw(QImage& dst, int x, int y, const QImage& source)
 
 void CopyRect(QImage& dst, const TRect& r, const QImage& source)
 {
-    QImage converted;
-    const QImage* from = nullptr;
-    if (!Usable(dst, source, converted, from))
+    if (!Is32Bit(dst))
         return;
-    const QImage& src = *from;
+    QImage converted;
+    const QImage& src = As32Bit(source, converted);
     const TRect c = Clip(Clip(r, dst.width(), dst.height()), src.width(), src.height());
     if (c.Width() <= 0 || c.Height() <= 0)
         return;

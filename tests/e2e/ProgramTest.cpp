@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -122,21 +123,17 @@ TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
     const QPoint centre(kScreenWidth / 2, kScreenHeight / 2);
     const int panelLeft = (kScreenWidth - 316) / 2;
     const int panelTop = (kScreenHeight - 308) / 2;
+    // The panel's bevel over a black screen, before any picture.
     auto [panel, panelSeen] = GrabUntil([&](const QImage& shot) {
-        return shot.pixel(centre) != qRgb(0, 0, 0) || shot.pixel(panelLeft + 1, panelTop + 1) != qRgb(0, 0, 0);
+        return shot.pixel(panelLeft + 1, panelTop + 1) != qRgb(0, 0, 0) && shot.pixel(5, 5) == qRgb(0, 0, 0);
     });
-    ASSERT_TRUE(panelSeen);
+    ASSERT_TRUE(panelSeen) << "the search panel never appeared over a black screen";
     ASSERT_EQ(panel.size(), QSize(kScreenWidth, kScreenHeight));
     panel.save("/tmp/pexaro-e2e-search-panel.png");
-    if (!Near(panel.pixel(5, 5), qRgb(255, 0, 0))) {
-        // Still searching: black around the panel, the bevelled panel itself
-        // in the middle, the bar hidden.
-        EXPECT_EQ(panel.pixel(5, 5), qRgb(0, 0, 0));
-        EXPECT_EQ(panel.pixel(panelLeft - 2, centre.y()), qRgb(0, 0, 0));
-        EXPECT_EQ(panel.pixel(kScreenWidth - 5, kScreenHeight - 5), qRgb(0, 0, 0));
-        EXPECT_NE(panel.pixel(panelLeft + 1, panelTop + 1), qRgb(0, 0, 0));
-        EXPECT_NE(panel.pixel(centre), qRgb(0, 0, 0));
-    }
+    EXPECT_EQ(panel.pixel(panelLeft - 2, centre.y()), qRgb(0, 0, 0));
+    EXPECT_EQ(panel.pixel(kScreenWidth - 5, kScreenHeight - 5), qRgb(0, 0, 0));
+    EXPECT_NE(panel.pixel(centre), qRgb(0, 0, 0));
+    EXPECT_FALSE(Near(panel.pixel(512, 400), qRgb(255, 0, 0)));
 
     // A 2000 × 1000 picture on a 1024 × 768 screen: h' = 512, stretched into
     // (0, 128, 1023, 640); the last column and the rows around stay black.
@@ -200,6 +197,18 @@ TEST_F(ProgramTest, EachEffectIsSeenHalfWayOnTheScreen)
     EXPECT_TRUE(unseen.empty()) << "effects never seen half-way: " << testing::PrintToString(unseen);
 }
 
+// Waits until every one of points shows colour.
+bool ShowsColour(QRgb colour, std::initializer_list<QPoint> points)
+{
+    return GrabUntil(
+               [&](const QImage& shot) {
+                   return std::all_of(points.begin(), points.end(),
+                                      [&](QPoint p) { return Near(shot.pixel(p), colour); });
+               },
+               20000)
+        .second;
+}
+
 // Sends input to the X server as a user would, through xdotool.
 void XInput(const std::string& arguments)
 {
@@ -213,10 +222,7 @@ TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
     WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x00FF00));
     WriteJpeg(Pictures.File("3.jpg"), 640, 480, SolidPattern(0x0000FF));
     Start("[DEF]\nTIME=20\n", Pictures.Path());
-    const QPoint probe(512, 400);
-    auto showing = [&](QRgb colour) {
-        return GrabUntil([&](const QImage& shot) { return Near(shot.pixel(probe), colour); }, 20000).second;
-    };
+    auto showing = [](QRgb colour) { return ShowsColour(colour, {QPoint(512, 400)}); };
     ASSERT_TRUE(showing(qRgb(255, 0, 0)));
     XInput("mousemove 512 400");
     XInput("key Right");
@@ -250,14 +256,7 @@ TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
     // while the first one's transition is still being drawn.
     Start("[DEF]\nTIME=20\nEFFECT=210\nBUTTON=1\n", Pictures.Path());
     const QPoint probe(512, 400);
-    auto fully = [&](QRgb colour) {
-        return GrabUntil([&](const QImage& shot) {
-                   return Near(shot.pixel(probe), colour) && Near(shot.pixel(100, 700), colour) &&
-                          Near(shot.pixel(900, 150), colour);
-               },
-                         20000)
-            .second;
-    };
+    auto fully = [&](QRgb colour) { return ShowsColour(colour, {probe, QPoint(100, 700), QPoint(900, 150)}); };
     ASSERT_TRUE(fully(qRgb(255, 0, 0)));
     XInput("mousemove 512 400 key --delay 60 Right Right");
     EXPECT_TRUE(fully(qRgb(0, 0, 255)));

@@ -57,7 +57,7 @@ const TControlRow kControls[] = {
 
 class FormControls : public ::testing::Test {
 protected:
-    TTestFolder Pictures;
+    TTempFolder Pictures;
 };
 
 TEST_F(FormControls, EveryControlHasItsKindPlaceTextAndLook)
@@ -179,10 +179,11 @@ TEST_F(FormControls, NoSettingsFileKeepsTheDefaults)
 
 TEST(RootFolder, FirstArgumentWhenItIsAFolder)
 {
-    TTestFolder folder;
-    const std::string file = folder.Write("file.jpg", "x");
+    TTempFolder folder;
+    const std::string file = folder.File("file.jpg");
+    WriteEmptyFile(file);
     const std::string program = "/opt/pexaro/";
-    const std::string root = folder.Path().string();
+    const std::string root = folder.Path();
     EXPECT_EQ(ChooseRootFolder({root}, program), root + "/");
     EXPECT_EQ(ChooseRootFolder({root + "/"}, program), root + "/");
     EXPECT_EQ(ChooseRootFolder({root, "/ignored"}, program), root + "/");
@@ -248,10 +249,10 @@ TEST_F(FormControls, SearchPanelButtonEndsTheProgram)
 }
 
 // A tree big enough that the walk is still running when the test looks.
-void WriteManyFolders(const TTestFolder& root, int count)
+void WriteManyFolders(const TTempFolder& root, int count)
 {
     for (int i = 0; i < count; ++i)
-        std::filesystem::create_directories(root.Path() / ("d" + std::to_string(i / 200)) / ("e" + std::to_string(i)));
+        std::filesystem::create_directories(root.File("d" + std::to_string(i / 200) + "/e" + std::to_string(i)));
 }
 
 TEST_F(FormControls, EndingDuringTheSearchWaitsForTheWalk)
@@ -278,15 +279,14 @@ TEST_F(FormControls, SearchPanelCaptionBlinksWhileTheWalkRuns)
     TF_Form& form = *fixture.Form;
     form.show();
     ASSERT_TRUE(form.Label1->isVisible());
-    form.Timer1Timer();
-    if (!form.Searching())
-        GTEST_SKIP() << "the walk ended before the first poll";
-    EXPECT_FALSE(form.Label1->isVisible());
-    form.Timer1Timer();
-    if (form.Searching()) {
-        EXPECT_TRUE(form.Label1->isVisible());
+    // Each poll that finds the walk still running flips the caption.
+    for (bool visibleAfter : {false, true, false}) {
+        if (form.SearchThread()->SearchDone())
+            GTEST_SKIP() << "the walk ended before the polls";
+        form.Timer1Timer();
+        EXPECT_EQ(form.Label1->isVisible(), visibleAfter);
+        EXPECT_TRUE(form.Panel1->isVisible());
     }
-    EXPECT_TRUE(form.Panel1->isVisible() || !form.Searching());
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 
 namespace {
 
-void WriteTree(const TTestFolder& root, const std::vector<std::string>& files)
+void WriteTree(const TTempFolder& root, const std::vector<std::string>& files)
 {
     for (const std::string& file : files) {
-        std::filesystem::create_directories((root.Path() / file).parent_path());
-        WriteJpeg((root.Path() / file).string(), 8, 8, SolidPattern(0x808080));
+        std::filesystem::create_directories(std::filesystem::path(root.File(file)).parent_path());
+        WriteJpeg(root.File(file), 8, 8, SolidPattern(0x808080));
     }
 }
 
@@ -56,7 +56,7 @@ struct TShow {
             Release(&Form(), Qt::Key_Right);
     }
 
-    TTestFolder Root;
+    TTempFolder Root;
     TFormFixture Fixture;
 };
 
@@ -154,7 +154,7 @@ TEST(Navigation, StepsWhilePausedShowOnePictureEachAndTheShowStaysHeld)
 
 TEST(Navigation, KeysAreIgnoredWhileTheSearchRuns)
 {
-    TTestFolder root;
+    TTempFolder root;
     WriteTree(root, Numbered(3));
     TFormFixture fixture(root.Text());
     ASSERT_TRUE(fixture.Form->Searching());

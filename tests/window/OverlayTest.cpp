@@ -19,7 +19,7 @@ const char* kCameraLine = "ﾒｰｶｰ:Canon ,機種:IXUS ,日付:2005:06:07 08
 
 TEST(Overlay, FileNameAndExifLineFollowThePicture)
 {
-    TTestFolder root;
+    TTempFolder root;
     WriteExifJpeg(root.Text() + "a.JPG", 64, 48, SolidPattern(0x00FF00), "Canon", "IXUS");
     WriteImage(root.Text() + "b.bmp", 64, 48, SolidPattern(0x0000FF));
     WriteJpeg(root.Text() + "c.jpg", 64, 48, SolidPattern(0xFF0000));
@@ -58,7 +58,7 @@ TEST(Overlay, FileNameAndExifLineFollowThePicture)
 
 TEST(Overlay, CountersAndScrollBarShowThePositionInTheCollection)
 {
-    TTestFolder root;
+    TTempFolder root;
     for (int i = 0; i < 125; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.jpg", i);
@@ -80,7 +80,7 @@ TEST(Overlay, CountersAndScrollBarShowThePositionInTheCollection)
 
 TEST(Overlay, HiddenLinesStayHiddenButCurrent)
 {
-    TTestFolder root;
+    TTempFolder root;
     WriteExifJpeg(root.Text() + "a.jpg", 64, 48, SolidPattern(0x00FF00), "Canon", "IXUS");
     TFormFixture fixture(root.Text(), "[DEF]\nDIR=OFF\nEXIF=OFF\n");
     fixture.StartShow();
@@ -98,7 +98,7 @@ TEST(Overlay, HiddenLinesStayHiddenButCurrent)
 
 TEST(Overlay, CameraTextsThatAreNotUtf8ShowReplacementCharacters)
 {
-    TTestFolder root;
+    TTempFolder root;
     WriteExifJpeg(root.Text() + "a.jpg", 64, 48, SolidPattern(0x00FF00), "Nik\xff" "on", "D\x80");
     TFormFixture fixture(root.Text());
     fixture.StartShow();
@@ -110,7 +110,7 @@ TEST(Overlay, CameraTextsThatAreNotUtf8ShowReplacementCharacters)
 
 TEST(Overlay, AnErrorOfTheExifReaderLeavesTheLineAndTheCounters)
 {
-    TTestFolder root;
+    TTempFolder root;
     WriteExifJpeg(root.Text() + "a.jpg", 64, 48, SolidPattern(0x00FF00), "Canon", "IXUS");
     // An APP1 segment whose first directory lies far past the end of the file.
     TJpegOptions broken;

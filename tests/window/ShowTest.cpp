@@ -23,12 +23,12 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
 
 // Writes count solid JPEGs p00.jpg, p01.jpg … into folder.
-void WritePictures(const TTestFolder& folder, int count, int size = 16)
+void WritePictures(const TTempFolder& folder, int count, int size = 16)
 {
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "p%02d.jpg", i);
-        WriteJpeg((folder.Path() / name).string(), size, size, SolidPattern(kBlue));
+        WriteJpeg(folder.File(name), size, size, SolidPattern(kBlue));
     }
 }
 
@@ -76,7 +76,7 @@ TEST(Show, PicturesFollowInOrderAndLoopOffEndsAtTheSecondArrivalAtTheFirst)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Count << " pictures, LOOP " << (c.Loop ? "on" : "off"));
-        TTestFolder pictures;
+        TTempFolder pictures;
         WritePictures(pictures, c.Count);
         TFormFixture fixture(pictures.Text(), c.Loop ? "[DEF]\n" : "[DEF]\nLOOP=OFF\n");
         fixture.StartShow();
@@ -88,7 +88,7 @@ TEST(Show, PicturesFollowInOrderAndLoopOffEndsAtTheSecondArrivalAtTheFirst)
 
 TEST(Show, TheFirstPictureAppearsWhenTheSearchHasFinished)
 {
-    TTestFolder pictures;
+    TTempFolder pictures;
     WritePictures(pictures, 2);
     TFormFixture fixture(pictures.Text());
     fixture.StartShow();
@@ -103,12 +103,12 @@ TEST(Show, TheFirstPictureAppearsWhenTheSearchHasFinished)
 
 TEST(Show, AVanishedFileIsSkippedAndDropped)
 {
-    TTestFolder pictures;
+    TTempFolder pictures;
     WritePictures(pictures, 4);
     TFormFixture fixture(pictures.Text());
     fixture.StartShow();
     TF_Form& form = *fixture.Form;
-    std::filesystem::remove(pictures.Path() / "p01.jpg");
+    std::filesystem::remove(pictures.File("p01.jpg"));
     fixture.Run(&TF_Form::Timer2Timer);
     EXPECT_EQ(form.Pictures().Count(), 3);
     EXPECT_EQ(form.Pictures().Path(form.CurrentIndex()), pictures.Text() + "p02.jpg");
@@ -118,7 +118,7 @@ TEST(Show, AVanishedFileIsSkippedAndDropped)
     // The last entry vanishes while the one before it is on show: the step
     // wraps to the first picture.
     ASSERT_EQ(form.NextIndex(), 2);
-    std::filesystem::remove(pictures.Path() / "p03.jpg");
+    std::filesystem::remove(pictures.File("p03.jpg"));
     fixture.Run(&TF_Form::Timer2Timer);
     EXPECT_EQ(form.Pictures().Count(), 2);
     EXPECT_EQ(form.CurrentIndex(), 0);
@@ -136,7 +136,7 @@ TEST(Show, NoPicturesLeftEndsWithItsMessage)
     };
     for (const TCase& c : {TCase{"empty tree", 0}, TCase{"all files vanished", 3}}) {
         SCOPED_TRACE(c.Name);
-        TTestFolder pictures;
+        TTempFolder pictures;
         WritePictures(pictures, c.Pictures);
         TFormFixture fixture(pictures.Text());
         if (c.Pictures) {
@@ -169,7 +169,7 @@ TEST(Show, PicturesAreFittedIntoThePictureArea)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Ini << c.Width << "x" << c.Height);
-        TTestFolder pictures;
+        TTempFolder pictures;
         WriteJpeg(pictures.Text() + "a.jpg", c.Width, c.Height, SolidPattern(kRed), WithQuality(100));
         TFormFixture fixture(pictures.Text(), c.Ini);
         fixture.StartShow();
@@ -189,7 +189,7 @@ TEST(Show, PicturesAreFittedIntoThePictureArea)
 
 TEST(Show, ATruncatedJpegShowsItsMissingPartMidGray)
 {
-    TTestFolder pictures;
+    TTempFolder pictures;
     WriteBytes(pictures.Text() + "cut.jpg",
                TruncatedJpeg(JpegBytes(800, 600, SolidPattern(kRed), WithQuality(90)), 0.3));
     TFormFixture fixture(pictures.Text());
@@ -203,7 +203,7 @@ TEST(Show, ATruncatedJpegShowsItsMissingPartMidGray)
 
 TEST(Show, AJpegWithADamagedHeaderShowsBlackAndTheShowGoesOn)
 {
-    TTestFolder pictures;
+    TTempFolder pictures;
     WriteJpeg(pictures.Text() + "a.jpg", 64, 48, SolidPattern(kGreen));
     WriteBytes(pictures.Text() + "b.jpg", DamagedHeaderJpeg(JpegBytes(64, 48, SolidPattern(kRed))));
     TFormFixture fixture(pictures.Text());
@@ -244,7 +244,7 @@ TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestFolder pictures;
+        TTempFolder pictures;
         WriteJpeg(pictures.Text() + "a.jpg", 64, 48, SolidPattern(kGreen));
         c.WriteSecond(pictures.Text());
         WriteJpeg(pictures.Text() + "c.jpg", 64, 48, SolidPattern(kRed));
@@ -285,7 +285,7 @@ TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
 
 TEST(Show, ThePreviewShowsTheNextPictureInItsBox)
 {
-    TTestFolder pictures;
+    TTempFolder pictures;
     WriteJpeg(pictures.Text() + "a.jpg", 400, 300, SolidPattern(kGreen));
     WriteJpeg(pictures.Text() + "b.jpg", 4000, 3000, SolidPattern(kRed));
     TFormFixture fixture(pictures.Text(), "[DEF]\nPREVIEW=ON\n");

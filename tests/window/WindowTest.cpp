@@ -7,33 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
-TTestFolder::TTestFolder()
+TFormFixture::TFormFixture(const std::string& root, const std::string& ini, QSize screen)
 {
-    std::random_device random;
-    FPath = std::filesystem::temp_directory_path() / ("pexaro-test-" + std::to_string(random()));
-    std::filesystem::create_directories(FPath);
-}
-
-TTestFolder::~TTestFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-}
-
-std::string TTestFolder::Write(const std::string& relative, const std::string& bytes) const
-{
-    const std::filesystem::path path = FPath / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-}
-
-TFormFixture::TFormFixture(const std::string& root, const std::string& ini, QSize screen, bool settingsFile)
-{
-    if (settingsFile || !ini.empty())
-        ProgramFolder.Write("pexaro.ini", ini);
+    if (!ini.empty())
+        std::ofstream(ProgramFolder.File("pexaro.ini")) << ini;
     TFormOptions options;
     options.Arguments = {root};
     options.ProgramFolder = ProgramFolder.Text();

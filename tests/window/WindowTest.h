@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop.h"
+#include "Fixtures.h"
 #include "U_Form.h"
 
 #include <QCoreApplication>
@@ -53,33 +54,18 @@ inline bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
     return true;
 }
 
-// A temporary folder that is removed with everything in it.
-class TTestFolder {
-public:
-    TTestFolder();
-    ~TTestFolder();
-    const std::filesystem::path& Path() const { return FPath; }
-    // The folder as a text ending in "/".
-    std::string Text() const { return FPath.string() + "/"; }
-    // Writes a file (creating folders on the way) and returns its full path.
-    std::string Write(const std::string& relative, const std::string& bytes) const;
-
-private:
-    std::filesystem::path FPath;
-};
-
 // A main window over a folder of pictures, with its own program folder (for
 // pexaro.ini) and a recording desktop. Timers are left to the test: the
 // search is awaited, then the poll is called once, as its timer would.
 struct TFormFixture {
-    explicit TFormFixture(const std::string& root, const std::string& ini = {}, QSize screen = {1000, 750},
-                          bool settingsFile = false);
+    // ini: the text of pexaro.ini beside the program; empty: no such file.
+    explicit TFormFixture(const std::string& root, const std::string& ini = {}, QSize screen = {1000, 750});
     // Waits for the search, then runs the poll that shows the first picture.
     void StartShow();
     // Runs a handler as the event loop does: an error ends it and is reported.
     void Run(void (TF_Form::*handler)());
 
-    TTestFolder ProgramFolder;
+    TTempFolder ProgramFolder;
     TRecordingDesktop Desktop;
     std::unique_ptr<TF_Form> Form;
 };
