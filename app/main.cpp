@@ -1,4 +1,4 @@
-#include "Desktop.h"
+#include "QtDesktop.h"
 #include "TApplication.h"
 #include "U_Form.h"
 
