@@ -12,6 +12,7 @@ class QWidget;
 struct TRvPrinterRecord {
     std::string Name;         // the queue's name, exact
     std::uint32_t Attributes; // attribute bits; PRINTER_ATTRIBUTE_HIDDEN marks a printer nothing can print on
+    friend bool operator==(const TRvPrinterRecord&, const TRvPrinterRecord&) = default;
 };
 
 inline constexpr std::uint32_t PRINTER_ATTRIBUTE_HIDDEN = 0x20;

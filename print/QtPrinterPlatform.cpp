@@ -1,0 +1,291 @@
+#include "QtPrinterPlatform.h"
+
+#include "CupsQueues.h"
+#include "PrinterSetupForm.h"
+#include "RvPrinters.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace {
+
+// The first enumeration runs while the program starts; a server that does not
+// take the connection or answer within these times counts as none for now,
+// and the watch reports its printers once it answers.
+constexpr int kStartupConnectTimeoutMs = 1000;
+constexpr int kStartupAnswerTimeoutMs = 1000;
+
+// The page as drawn: every stretch draw is kept (the pictures are shared, not
+// copied) and replayed onto the printer when the document ends. Qt's CUPS
+// engine spools to a file and sends it at the end in any case, and it cannot
+// abandon a document once its painter is open; recording first lets an
+// abandoned document leave no job behind.
+class TRecordedPage : public TRvCanvas {
+public:
+    struct TDraw {
+        QRect Target;
+        QImage Picture;
+    };
+
+    void StretchDraw(int left, int top, int right, int bottom, const QImage& bitmap) override
+    {
+        if (bitmap.isNull() || right <= left || bottom <= top)
+            return;
+        Draws.push_back({QRect(left, top, right - left, bottom - top), bitmap});
+    }
+
+    std::vector<TDraw> Draws;
+};
+
+// Gives the printer its queue's resolution, so that device pixels are the
+// printer's own dots; queues that report none keep Qt's high resolution.
+void ApplyQueueResolution(QPrinter& printer)
+{
+    const int dpi = CupsQueueResolution(printer.printerName().toStdString());
+    if (dpi > 0)
+        printer.setResolution(dpi);
+}
+
+std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
+{
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setFullPage(false);
+    ApplyQueueResolution(*printer);
+    return printer;
+}
+
+} // namespace
+
+struct TQtPrinterPlatform::TState {
+    explicit TState(std::chrono::milliseconds period) : WatchPeriod(period) {}
+    ~TState() { Watch.reset(); } // before Receiver: the watch posts to it
+
+    // Lives on the user-interface thread: the watch's lists are queued to it.
+    QObject Receiver;
+    std::function<void(std::vector<TRvPrinterRecord>)> Handler;
+    std::chrono::milliseconds WatchPeriod;
+    std::unique_ptr<TCupsWatch> Watch;
+
+    // The current-printer object: made on first use, forgotten by Discard.
+    bool HaveCurrent = false;
+    QStringList Names; // its list of printers, as it was when made
+    std::unique_ptr<QPrinter> Printer; // null when there was no printer
+
+    std::string JobTitle;
+    bool DocumentOpen = false;
+    TRecordedPage Page;
+
+    void MakeCurrent()
+    {
+        if (HaveCurrent)
+            return;
+        Names = QPrinterInfo::availablePrinterNames();
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull() && !Names.isEmpty())
+            info = QPrinterInfo::printerInfo(Names.front());
+        Printer = info.isNull() ? nullptr : MakePrinter(info);
+        HaveCurrent = true;
+    }
+
+    // The current printer; the system may have lost its last printer since
+    // the snapshot was taken, which is the no-printer error too.
+    QPrinter& CurrentPrinter()
+    {
+        MakeCurrent();
+        if (!Printer)
+            throw ERvPrinterNoPrinter();
+        return *Printer;
+    }
+};
+
+TQtPrinterPlatform::TQtPrinterPlatform(std::chrono::milliseconds watchPeriod)
+    : FState(std::make_unique<TState>(watchPeriod))
+{
+}
+
+TQtPrinterPlatform::~TQtPrinterPlatform() = default;
+
+std::vector<TRvPrinterRecord> TQtPrinterPlatform::EnumeratePrinters()
+{
+    auto records = EnumerateCupsQueues(kStartupConnectTimeoutMs, kStartupAnswerTimeoutMs);
+    if (!records)
+        throw ERvPrinter("TRvAllPrintersInfo: " + LastCupsError());
+    return std::move(*records);
+}
+
+int TQtPrinterPlatform::CurrentPrinterIndex()
+{
+    FState->MakeCurrent();
+    if (!FState->Printer)
+        return -1;
+    return static_cast<int>(FState->Names.indexOf(FState->Printer->printerName()));
+}
+
+int TQtPrinterPlatform::DeviceCaps(TRvDeviceCap cap)
+{
+    QPrinter& printer = FState->CurrentPrinter();
+    // Qt keeps the layout in points; the rectangles in device pixels come out
+    // fractional, and the device's own counts are the nearest whole pixels.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    switch (cap) {
+    case TRvDeviceCap::PhysicalWidth: return qRound(paper.width());
+    case TRvDeviceCap::PhysicalHeight: return qRound(paper.height());
+    case TRvDeviceCap::PhysicalOffsetX: return qRound(page.left() - paper.left());
+    case TRvDeviceCap::PhysicalOffsetY: return qRound(page.top() - paper.top());
+    case TRvDeviceCap::HorzRes: return qRound(page.width());
+    case TRvDeviceCap::VertRes: return qRound(page.height());
+    case TRvDeviceCap::LogPixelsX:
+    case TRvDeviceCap::LogPixelsY: return printer.resolution();
+    }
+    return 0;
+}
+
+void TQtPrinterPlatform::SetJobTitle(const std::string& title)
+{
+    FState->JobTitle = title;
+}
+
+void TQtPrinterPlatform::BeginDocument()
+{
+    if (FState->DocumentOpen)
+        throw ERvPrinter("TRvPrinter.BeginDocument: a document is already open");
+    QPrinter& printer = FState->CurrentPrinter();
+    printer.setDocName(QString::fromStdString(FState->JobTitle));
+    FState->Page.Draws.clear();
+    FState->DocumentOpen = true;
+}
+
+TRvCanvas& TQtPrinterPlatform::PageCanvas()
+{
+    if (!FState->DocumentOpen)
+        throw ERvPrinter("TRvPrinter.PageCanvas: no document is open");
+    return FState->Page;
+}
+
+void TQtPrinterPlatform::EndDocument()
+{
+    if (!FState->DocumentOpen)
+        throw ERvPrinter("TRvPrinter.EndDocument: no document is open");
+    const std::vector<TRecordedPage::TDraw> draws = std::move(FState->Page.Draws);
+    FState->Page.Draws.clear();
+    FState->DocumentOpen = false;
+
+    QPrinter& printer = FState->CurrentPrinter();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ERvPrinter("TRvPrinter.EndDocument: the printer refused the document");
+    // Scan lines are dropped or repeated, never blended; the picture goes into
+    // the document at its own resolution and the printer scales it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const auto& draw : draws)
+        painter.drawImage(draw.Target, draw.Picture);
+    const bool ended = painter.end();
+    // Qt sends the job with cupsPrintFile inside end() and does not look at
+    // its result; the refusal is still in libcups's last error on this thread.
+    if (!ended || LastCupsRequestFailed())
+        throw ERvPrinter("TRvPrinter.EndDocument: " + (ended ? LastCupsError() : std::string("printing failed")));
+}
+
+void TQtPrinterPlatform::AbortDocument()
+{
+    FState->Page.Draws.clear();
+    FState->DocumentOpen = false;
+}
+
+void TQtPrinterPlatform::Discard()
+{
+    FState->Printer.reset();
+    FState->Names.clear();
+    FState->HaveCurrent = false;
+}
+
+bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
+{
+    FState->MakeCurrent();
+    if (!FState->Printer)
+        return false;
+    QPrinter& current = *FState->Printer;
+
+    // The dialog works on a copy, so that cancelling leaves the current
+    // printer exactly as it was.
+    auto candidate = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current.printerName()), QPrinter::HighResolution);
+    candidate->setFullPage(false);
+    candidate->setPageLayout(current.pageLayout());
+    candidate->setCopyCount(current.copyCount());
+    candidate->setCollateCopies(current.collateCopies());
+    candidate->setDuplex(current.duplex());
+    candidate->setColorMode(current.colorMode());
+    candidate->setDocName(current.docName());
+
+    QPrintDialog dialog(candidate.get(), parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    ApplyQueueResolution(*candidate);
+    // The watch may have discarded the current-printer object while the
+    // dialog was open; the choice goes to the one in use now.
+    FState->MakeCurrent();
+    FState->Printer = std::move(candidate);
+    return true;
+}
+
+bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
+{
+    FState->MakeCurrent();
+    if (!FState->Printer)
+        return false;
+    const QString currentName = FState->Printer->printerName();
+    const QString docName = FState->Printer->docName();
+
+    TPrinterSetupForm form(currentName, FState->Printer->pageLayout(), parent);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+
+    // The watch may have discarded the current-printer object while the
+    // dialog was open; the choice goes to the one in use now.
+    QPrinter& current = FState->CurrentPrinter();
+    if (form.ChosenPrinter() != current.printerName()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(form.ChosenPrinter());
+        if (info.isNull())
+            throw ERvPrinterNoPrinter();
+        auto chosen = MakePrinter(info);
+        chosen->setDocName(docName);
+        FState->Printer = std::move(chosen);
+    }
+    QPrinter& printer = *FState->Printer;
+    if (form.ChosenPageSize().isValid())
+        printer.setPageSize(form.ChosenPageSize());
+    printer.setPageOrientation(form.ChosenOrientation());
+    return true;
+}
+
+void TQtPrinterPlatform::SetChangeHandler(std::function<void(std::vector<TRvPrinterRecord>)> handler)
+{
+    FState->Watch.reset();
+    FState->Handler = std::move(handler);
+    if (!FState->Handler)
+        return;
+    TState* state = FState.get();
+    FState->Watch = std::make_unique<TCupsWatch>(FState->WatchPeriod, [state](std::vector<TRvPrinterRecord> records) {
+        QMetaObject::invokeMethod(
+            &state->Receiver,
+            [state, records = std::move(records)]() mutable {
+                if (state->Handler)
+                    state->Handler(std::move(records));
+            },
+            Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PrinterPlatform.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The CUPS queues as printer records, read through libcups on a connection of
+// the caller's own, so that any thread may ask. A queue's name is the CUPS
+// destination name, "queue/instance" for an lpoptions instance, the names Qt's
+// printer list uses. A queue that does not accept jobs is marked
+// PRINTER_ATTRIBUTE_HIDDEN: nothing sent to it can come out.
+//
+// Returns std::nullopt when the server answered with an error (a real failure
+// of the enumeration); an absent server, or one that does not take the
+// connection within connectTimeoutMs or does not answer within
+// answerTimeoutMs, is an empty list. cancel, when given, is read (through
+// std::atomic_ref) while connecting and waiting; a non-zero value ends the
+// call with an empty list.
+std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(
+    int connectTimeoutMs, int answerTimeoutMs, int* cancel = nullptr);
+
+// The text libcups gave for the last failure on this thread.
+std::string LastCupsError();
+
+// The queue's default resolution in dots per inch, as its server reports it
+// (printer-resolution-default); 0 when it reports none. Blocks on the server.
+int CupsQueueResolution(const std::string& name);
+
+// Whether the last CUPS request of the calling thread failed.
+bool LastCupsRequestFailed();
+
+// A thread that enumerates the CUPS queues every period and hands each list
+// that differs from the previous one to report, on the watch's own thread.
+// Rounds whose enumeration fails are skipped. The destructor stops the watch
+// and returns promptly even while a server is slow to answer.
+class TCupsWatch {
+public:
+    using TReport = std::function<void(std::vector<TRvPrinterRecord>)>;
+
+    TCupsWatch(std::chrono::milliseconds period, TReport report);
+    ~TCupsWatch();
+    TCupsWatch(const TCupsWatch&) = delete;
+    TCupsWatch& operator=(const TCupsWatch&) = delete;
+
+private:
+    void Run();
+
+    std::chrono::milliseconds FPeriod;
+    TReport FReport;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    int FCancel = 0; // libcups polls a plain int; written and read through std::atomic_ref
+    std::thread FThread;
+};

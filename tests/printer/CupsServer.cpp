@@ -1,0 +1,311 @@
+#include "CupsServer.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
+constexpr const char* kSystemServerBin = "/usr/lib/cups";
+
+void WriteFile(const fs::path& path, const std::string& text, fs::perms perms)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+    fs::permissions(path, perms);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts program with arguments, its output to log; returns its process id.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log)
+{
+    std::vector<char*> argv;
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
+    return pid;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Points(double value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+std::string MakePpd(const TPdfQueue& queue)
+{
+    struct TPaper {
+        const char* Name;
+        int Width;
+        int Height;
+    };
+    const TPaper papers[] = {{"A4", 595, 842}, {"Letter", 612, 792}};
+    std::ostringstream ppd;
+    ppd << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"PEXAROT.PPD\"\n"
+           "*Manufacturer: \"Pexaro\"\n*Product: \"(Pexaro test PDF)\"\n*ModelName: \"Pexaro test PDF\"\n"
+           "*ShortNickName: \"Pexaro test PDF\"\n*NickName: \"Pexaro test PDF\"\n*PSVersion: \"(3010.000) 0\"\n"
+           "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
+           "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+           // The document goes to the backend as it came: no filter runs.
+           "*cupsFilter: \"application/pdf 0 -\"\n";
+    for (const char* option : {"PageSize", "PageRegion"}) {
+        ppd << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option << "\n*Default"
+            << option << ": A4\n";
+        for (const auto& paper : papers)
+            ppd << "*" << option << " " << paper.Name << "/" << paper.Name << ": \"<</PageSize[" << paper.Width << " "
+                << paper.Height << "]/ImagingBBox null>>setpagedevice\"\n";
+        ppd << "*CloseUI: *" << option << "\n";
+    }
+    ppd << "*DefaultImageableArea: A4\n";
+    for (const auto& paper : papers)
+        ppd << "*ImageableArea " << paper.Name << "/" << paper.Name << ": \"" << Points(queue.MarginLeft) << " "
+            << Points(queue.MarginBottom) << " " << Points(paper.Width - queue.MarginRight) << " "
+            << Points(paper.Height - queue.MarginTop) << "\"\n";
+    ppd << "*DefaultPaperDimension: A4\n";
+    for (const auto& paper : papers)
+        ppd << "*PaperDimension " << paper.Name << "/" << paper.Name << ": \"" << paper.Width << " " << paper.Height
+            << "\"\n";
+    ppd << "*OpenUI *Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n*DefaultResolution: "
+        << queue.Dpi << "dpi\n*Resolution " << queue.Dpi << "dpi/" << queue.Dpi << " dpi: \"<</HWResolution["
+        << queue.Dpi << " " << queue.Dpi << "]>>setpagedevice\"\n*CloseUI: *Resolution\n";
+    return ppd.str();
+}
+
+} // namespace
+
+std::string TCupsServer::UnavailableReason()
+{
+    for (const char* program : {kCupsd, kLpadmin}) {
+        if (access(program, X_OK) != 0)
+            return std::string(program) + " is not installed (Debian package cups)";
+    }
+    if (!fs::is_directory(fs::path(kSystemServerBin) / "filter"))
+        return std::string(kSystemServerBin) + "/filter is missing (Debian package cups)";
+    return "";
+}
+
+TCupsServer::TCupsServer()
+{
+    if (const std::string reason = UnavailableReason(); !reason.empty())
+        throw std::runtime_error(reason);
+    try {
+        Start();
+    } catch (...) {
+        Stop();
+        std::error_code ignored;
+        if (!FRoot.empty())
+            fs::remove_all(FRoot, ignored);
+        throw;
+    }
+}
+
+void TCupsServer::Start()
+{
+
+    // A short folder name: the socket's path must fit a sockaddr_un.
+    std::string pattern = "/tmp/pexaro-cups-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    FRoot = pattern;
+    const fs::path root(FRoot);
+    // The scheduler's helpers run as the lp user and must reach the folders.
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+    for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "log", "out", "bin/backend"})
+        fs::create_directories(root / folder);
+    fs::permissions(root / "out", fs::perms::all | fs::perms::sticky_bit);
+    for (const char* folder : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver"})
+        fs::create_directory_symlink(fs::path(kSystemServerBin) / folder, root / "bin" / folder);
+    FSocket = FRoot + "/cups.sock";
+    FOut = FRoot + "/out";
+
+    // The backend keeps the document as it came; the rename makes a PDF
+    // appear only when it is complete. Mode 0700 lets it run as root when the
+    // server does, so it can write wherever the test asks.
+    WriteFile(root / "bin/backend/pexaro-file",
+        "#!/bin/sh\n"
+        "if [ $# -eq 0 ]; then echo 'file pexaro-file \"Pexaro\" \"Pexaro test output\"'; exit 0; fi\n"
+        "out='" + FOut + "'/job-$1\n"
+        "printf '%s\\n' \"$3\" > \"$out.title\"\n"
+        "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
+        "mv \"$out.part\" \"$out.pdf\"\n",
+        fs::perms::owner_all);
+
+    WriteFile(root / "conf/cups-files.conf",
+        "ServerRoot " + FRoot + "/conf\nServerBin " + FRoot + "/bin\nRequestRoot " + FRoot + "/spool\nTempDir "
+            + FRoot + "/tmp\nCacheDir " + FRoot + "/cache\nStateDir " + FRoot + "/state\n"
+            + "DataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\nErrorLog " + FRoot
+            + "/log/error_log\nAccessLog " + FRoot + "/log/access_log\nPageLog " + FRoot + "/log/page_log\n",
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    WriteFile(root / "conf/cupsd.conf",
+        "Listen " + FSocket + "\n"
+            "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nLogLevel warn\nDefaultAuthType None\n"
+            "PreserveJobHistory Off\n"
+            "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+            "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\nSubscriptionPrivateAccess all\n"
+            "SubscriptionPrivateValues none\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n",
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    FPid = Spawn({kCupsd, "-f", "-c", FRoot + "/conf/cupsd.conf", "-s", FRoot + "/conf/cups-files.conf"},
+        FRoot + "/log/stdout");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        if (http_t* http = httpConnect2(FSocket.c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 200, nullptr)) {
+            httpClose(http);
+            break;
+        }
+        int status = 0;
+        if (waitpid(FPid, &status, WNOHANG) == FPid) {
+            FPid = -1;
+            throw std::runtime_error("cupsd ended at start:\n" + Log());
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("cupsd does not take connections:\n" + Log());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TCupsServer::~TCupsServer()
+{
+    Stop();
+    std::error_code ignored;
+    fs::remove_all(FRoot, ignored);
+}
+
+void TCupsServer::UseForThisProcess() const
+{
+    setenv("CUPS_SERVER", FSocket.c_str(), 1);
+    cupsSetServer(nullptr);
+}
+
+void TCupsServer::Run(const std::vector<std::string>& arguments) const
+{
+    const std::string log = FRoot + "/log/commands";
+    std::vector<std::string> full = arguments;
+    // -h names the server on the command line, so that the tools never fall
+    // back to the machine's own.
+    full.insert(full.begin() + 1, {"-h", FSocket});
+    const pid_t pid = Spawn(full, log);
+    if (Wait(pid) != 0)
+        throw std::runtime_error(arguments[0] + " failed:\n" + ReadFile(log));
+}
+
+void TCupsServer::AddPdfQueue(const TPdfQueue& queue)
+{
+    const std::string ppd = FRoot + "/" + queue.Name + ".ppd";
+    WriteFile(ppd, MakePpd(queue), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+            | fs::perms::others_read);
+    Run({kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd});
+}
+
+void TCupsServer::RemoveQueue(const std::string& name)
+{
+    Run({kLpadmin, "-x", name});
+}
+
+void TCupsServer::SetAccepting(const std::string& name, bool accepting)
+{
+    Run({accepting ? "/usr/sbin/cupsaccept" : "/usr/sbin/cupsreject", name});
+}
+
+void TCupsServer::SetDefault(const std::string& name)
+{
+    Run({kLpadmin, "-d", name});
+}
+
+std::vector<std::string> TCupsServer::FinishedPdfs() const
+{
+    std::vector<std::pair<long, std::string>> jobs;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(FOut, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("job-") && name.ends_with(".pdf"))
+            jobs.emplace_back(std::strtol(name.c_str() + 4, nullptr, 10), entry.path().string());
+    }
+    std::sort(jobs.begin(), jobs.end());
+    std::vector<std::string> paths;
+    for (auto& job : jobs)
+        paths.push_back(std::move(job.second));
+    return paths;
+}
+
+std::string TCupsServer::WaitForPdf(std::size_t already, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto pdfs = FinishedPdfs();
+        if (pdfs.size() > already)
+            return pdfs.back();
+        if (std::chrono::steady_clock::now() > deadline)
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void TCupsServer::Stop()
+{
+    if (FPid <= 0)
+        return;
+    kill(FPid, SIGTERM);
+    Wait(FPid);
+    FPid = -1;
+    std::error_code ignored;
+    fs::remove(FSocket, ignored);
+}
+
+std::string TCupsServer::Log() const
+{
+    return ReadFile(FRoot + "/log/stdout") + ReadFile(FRoot + "/log/error_log");
+}

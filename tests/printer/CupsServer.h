@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A PDF queue of the test server: a PPD of our own with A4 (the default) and
+// Letter paper, the given unprintable margins (points, 1/72 inch) and
+// resolution, and a backend that stores every job's document unchanged as
+// job-<id>.pdf, with the job's title in job-<id>.title, in the server's
+// output folder.
+struct TPdfQueue {
+    std::string Name = "PexaroPDF";
+    int Dpi = 300;
+    double MarginLeft = 18;
+    double MarginTop = 36;
+    double MarginRight = 18;
+    double MarginBottom = 36;
+};
+
+// A CUPS server of the test's own: its own configuration, spool and output
+// folders in a fresh temporary folder, listening on its own Unix socket only,
+// with no browsing, so it never meets the machine's printer setup. Needs
+// cupsd and lpadmin (Debian's cups package).
+class TCupsServer {
+public:
+    // Why no server can be started here, or "" when one can.
+    static std::string UnavailableReason();
+
+    // Starts cupsd and waits until it takes connections; throws
+    // std::runtime_error with the server's log when it does not start.
+    TCupsServer();
+    // Stops the server and removes its folder.
+    ~TCupsServer();
+    TCupsServer(const TCupsServer&) = delete;
+    TCupsServer& operator=(const TCupsServer&) = delete;
+
+    // The value for CUPS_SERVER that reaches this server.
+    const std::string& SocketPath() const { return FSocket; }
+    // Points this process at the server: sets CUPS_SERVER and makes libcups
+    // of the calling thread read it again. Threads started later read it anew.
+    void UseForThisProcess() const;
+
+    // Adds (or replaces) an enabled queue that accepts jobs. Throws
+    // std::runtime_error when lpadmin fails.
+    void AddPdfQueue(const TPdfQueue& queue);
+    void RemoveQueue(const std::string& name);
+    // Makes the queue accept or reject jobs (cupsaccept / cupsreject).
+    void SetAccepting(const std::string& name, bool accepting);
+    void SetDefault(const std::string& name);
+
+    // Where finished jobs land.
+    const std::string& OutputFolder() const { return FOut; }
+    // The finished PDFs, oldest job first.
+    std::vector<std::string> FinishedPdfs() const;
+    // Waits until more than `already` PDFs have landed and returns the newest;
+    // "" when none came in time.
+    std::string WaitForPdf(std::size_t already, std::chrono::milliseconds timeout) const;
+
+    // Stops the server (also done by the destructor); its socket goes away.
+    void Stop();
+    bool Running() const { return FPid > 0; }
+
+private:
+    void Start();
+    void Run(const std::vector<std::string>& arguments) const;
+    std::string Log() const;
+
+    std::string FRoot;
+    std::string FSocket;
+    std::string FOut;
+    pid_t FPid = -1;
+};
