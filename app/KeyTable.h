@@ -11,6 +11,7 @@ enum class TKeyAction {
     PreviousFolder,     // as the button "前のフォルダジャンプ"
     NextFolder,         // as the button "次のフォルダジャンプ"
     TogglePause,        // flips the pause button, then as a click on it
+    ToggleMusic,        // flips the music button, then as a click on it
 };
 
 enum TVirtualKey : int {
@@ -43,6 +44,7 @@ inline constexpr TKeyBinding kKeyTable[] = {
     {VK_DOWN, false, TKeyAction::PreviousFolder},
     {VK_UP, false, TKeyAction::NextFolder},
     {VK_SPACE, false, TKeyAction::TogglePause},
+    {VK_S, false, TKeyAction::ToggleMusic},
 };
 
 // The action of a released key.

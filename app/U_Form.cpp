@@ -1,5 +1,6 @@
 #include "U_Form.h"
 
+#include "BackgroundMusic.h"
 #include "Controls.h"
 #include "Desktop.h"
 #include "EffectCanvas.h"
@@ -9,10 +10,12 @@
 #include "Glyphs.h"
 #include "InfoOverlay.h"
 #include "KeyTable.h"
+#include "MediaPlayer.h"
 #include "PictureList.h"
 #include "PictureLoader.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "U_print.h"
 #include "TApplication.h"
 #include "U_Thread.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kSearchPollMs = 500;
 constexpr int kDefaultShowIntervalMs = 3000;
+constexpr int kMusicPollMs = 1000;
 constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above this row
 constexpr const char* kFontFamily = "IPAPGothic";
 
@@ -144,6 +148,12 @@ void TF_Form::CreateControls()
     Button1->setGeometry(104, 228, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
 
+    MediaPlayer1 = FOptions.MakeMediaPlayer ? FOptions.MakeMediaPlayer() : std::make_unique<TSdlMediaPlayer>();
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(kMusicPollMs);
+
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kDefaultShowIntervalMs);
@@ -205,6 +215,7 @@ void TF_Form::CreateControls()
 
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(); }); });
     connect(Timer2, &QTimer::timeout, this, [this] { Guarded([&] { Timer2Timer(); }); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Guarded([&] { Timer3Timer(); }); });
     connect(Image1, &TImage::MouseMoved, this, [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); });
     connect(Image1, &TImage::MouseReleased, this,
             [this](Qt::MouseButton button) { Guarded([&] { FormMouseUp(button); }); });
@@ -225,6 +236,8 @@ void TF_Form::CreateControls()
     connect(B_SHELL, &QToolButton::clicked, this, [this] { Guarded([&] { B_SHELLClick(); }); });
     connect(B_Dir2, &QToolButton::clicked, this, [this] { Guarded([&] { B_Dir2Click(); }); });
     connect(B_Dir, &QToolButton::clicked, this, [this] { Guarded([&] { B_DirClick(); }); });
+    connect(B_play, &QToolButton::clicked, this, [this] { Guarded([&] { B_playClick(); }); });
+    connect(B_Print, &QToolButton::clicked, this, [this] { Guarded([&] { B_PrintClick(); }); });
 }
 
 void TF_Form::FormCreate()
@@ -267,7 +280,13 @@ void TF_Form::FormCreate()
     FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
     FOffscreen.fill(Qt::black);
 
+    // Both polls run from the start, whatever the music does next.
     Timer1->start();
+    Timer3->start();
+
+    FMusic = std::make_unique<TBackgroundMusic>(*MediaPlayer1, FProgramFolder, FSoundLoop);
+    if (FMusic->StartMusic())
+        B_play->setEnabled(false);
 }
 
 void TF_Form::ReadSettingsFile()
@@ -649,6 +668,43 @@ void TF_Form::FormKeyUp(int key, bool shift)
         B_GoStop->setChecked(!B_GoStop->isChecked());
         B_GoStopClick();
         break;
+    case TKeyAction::ToggleMusic:
+        B_play->setChecked(!B_play->isChecked());
+        B_playClick();
+        break;
     case TKeyAction::None: break;
     }
+}
+
+void TF_Form::Timer3Timer()
+{
+    if (FMusic)
+        FMusic->Timer3Timer();
+}
+
+void TF_Form::B_playClick()
+{
+    // The button's held-down state means "paused"; a disabled button only
+    // shows it.
+    if (B_play->isEnabled() && FMusic)
+        FMusic->TogglePause();
+}
+
+void TF_Form::B_PrintClick()
+{
+    if (Searching() || PictureList->Count() == 0)
+        return;
+    const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
+    const std::string diskPath = PictureList->DiskPath(index);
+    if (!FileExists(diskPath))
+        return;
+    FPaused = true;
+    Timer2->stop();
+    B_GoStop->setChecked(true);
+    if (!FPrintDialog)
+        return;
+    // A picture that cannot be loaded, or no printer, ends the handler here:
+    // the dialog stays hidden and the show paused.
+    FPrintDialog->LoadPicture(PictureList->Path(index), diskPath);
+    FPrintDialog->ShowModal();
 }

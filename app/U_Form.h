@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 class QLabel;
 class QTimer;
 class QToolButton;
+class TBackgroundMusic;
+class TF_Print;
+class TMediaPlayer;
 class TDesktop;
 class TEffectRandom;
 class TImage;
@@ -28,6 +32,8 @@ struct TFormOptions {
     std::vector<std::string> Arguments;  // command-line arguments after the program name
     std::string ProgramFolder;           // the executable's folder, ending in "/"
     QSize ScreenSize;                    // device pixels; empty: the primary screen's
+    // Makes the media player; empty: the real one over SDL_mixer.
+    std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
 };
 
 // The main window: a borderless black window over the whole screen that
@@ -50,6 +56,8 @@ public:
     TUpDown* UpDown1 = nullptr;
     QLabel* L_Time = nullptr;
     QLabel* Image2 = nullptr;
+    std::unique_ptr<TMediaPlayer> MediaPlayer1;
+    QTimer* Timer3 = nullptr;
     QLabel* l_exif = nullptr;
     TPanel* Panel2 = nullptr;
     QLabel* L_File = nullptr;
@@ -87,6 +95,11 @@ public:
     int PreviewWidth() const { return FPreviewWidth; }
     int PreviewHeight() const { return FPreviewHeight; }
     const TFolderJumps& FolderJumps() const { return FJumps; }
+    const TBackgroundMusic& Music() const { return *FMusic; }
+
+    // The print-layout dialog that B_Print opens; set once, after both
+    // windows exist. Without one the print button only pauses the show.
+    void SetPrintDialog(TF_Print* dialog) { FPrintDialog = dialog; }
 
     // The control bar with the file-name and EXIF lines, as the settings allow.
     void ShowControlBar();
@@ -107,6 +120,7 @@ public:
     void Button1Click();
     void Timer1Timer();
     void Timer2Timer();
+    void Timer3Timer();
     void UpDown1Click();
     void ScrollBar1Scroll(int scrollCode);
     void ScrollBar1Change();
@@ -117,6 +131,8 @@ public:
     void B_SHELLClick();
     void B_Dir2Click();
     void B_DirClick();
+    void B_playClick();
+    void B_PrintClick();
 
     // Scroll codes of ScrollBar1Scroll.
     enum TScrollCode {
@@ -165,6 +181,9 @@ private:
 
     std::unique_ptr<TPictureList> PictureList;
     std::unique_ptr<TEffectRandom> FRandom;
+    // After MediaPlayer1, so that the music lets go of the player first.
+    std::unique_ptr<TBackgroundMusic> FMusic;
+    TF_Print* FPrintDialog = nullptr;
     std::string FRootFolder;
     std::string FProgramFolder;
     int FPercentage = 100;

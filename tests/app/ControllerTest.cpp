@@ -148,6 +148,8 @@ TEST(KeyTable, EachKeyDoesWhatItsRowSays)
         {VK_DOWN, false, TKeyAction::PreviousFolder},
         {VK_UP, false, TKeyAction::NextFolder},
         {VK_SPACE, false, TKeyAction::TogglePause},
+        {VK_S, false, TKeyAction::ToggleMusic},
+        {VK_S, true, TKeyAction::ToggleMusic},
         {'A', false, TKeyAction::None},
         {0, false, TKeyAction::None},
     };

@@ -9,6 +9,12 @@
 #include <fstream>
 
 TFormFixture::TFormFixture(const std::string& root, const std::string& ini, QSize screen)
+    : TFormFixture(root, ini, screen, {})
+{
+}
+
+TFormFixture::TFormFixture(const std::string& root, const std::string& ini, QSize screen,
+                           const std::function<void(TTempFolder&, TFormOptions&)>& prepare)
 {
     if (!ini.empty())
         std::ofstream(ProgramFolder.File("pexaro.ini")) << ini;
@@ -16,6 +22,8 @@ TFormFixture::TFormFixture(const std::string& root, const std::string& ini, QSiz
     options.Arguments = {root};
     options.ProgramFolder = ProgramFolder.Text();
     options.ScreenSize = screen;
+    if (prepare)
+        prepare(ProgramFolder, options);
     Form = std::make_unique<TF_Form>(Desktop, options);
 }
 

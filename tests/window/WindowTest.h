@@ -60,6 +60,10 @@ inline bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
 struct TFormFixture {
     // ini: the text of pexaro.ini beside the program; empty: no such file.
     explicit TFormFixture(const std::string& root, const std::string& ini = {}, QSize screen = {1000, 750});
+    // prepare may put files into the program folder and set options before
+    // the window is made.
+    TFormFixture(const std::string& root, const std::string& ini, QSize screen,
+                 const std::function<void(TTempFolder& programFolder, TFormOptions& options)>& prepare);
     // Waits for the search, then runs the poll that shows the first picture.
     void StartShow();
     // Runs a handler as the event loop does: an error ends it and is reported.

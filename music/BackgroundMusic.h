@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TMediaPlayer;
+class TPictureList;
+
+// The background music of the show: the music files in the program's own
+// folder, played one after another in name order by a media player, moved on
+// by a one-second poll, repeated when SOUND_LOOP is on. Plain code on the
+// user-interface thread; the window owns the player, the timer and B_play and
+// calls in here.
+class TBackgroundMusic {
+public:
+    // Player must outlive this object. ProgramFolder is the folder of the
+    // program file, ending in "/" (one is added when missing). Throws
+    // EPexaroError when ICU cannot provide a collator for the list.
+    TBackgroundMusic(TMediaPlayer& Player, std::string ProgramFolder, bool SoundLoop);
+    ~TBackgroundMusic();
+    TBackgroundMusic(const TBackgroundMusic&) = delete;
+    TBackgroundMusic& operator=(const TBackgroundMusic&) = delete;
+
+    // Refills FMusicList with the ".mp3", ".mid" and ".wav" files (any case of
+    // letters, hidden and read-only ones included) of the program folder itself,
+    // in the picture list's order and uniqueness rule. Only regular files count,
+    // links followed; nothing is opened. Returns the folder plus the lower-cased
+    // name of the last music file met, or "" when there is none or the folder
+    // cannot be read.
+    std::string FindMusic();
+
+    // The start of the music at the end of the start-up: FindMusic, index 0,
+    // and when there is music, opens the first track in name order and plays
+    // it. Returns true when the track opened but did not start (B_play is then
+    // disabled). An open error propagates (EPexaroError with the media layer's
+    // text); the poll then does nothing, as the player reports no open track.
+    bool StartMusic();
+
+    // The track-advance poll, once a second: when the player reports the
+    // track stopped (and its mode query succeeded), opens and plays the next
+    // track, wrapping to the first with SOUND_LOOP on and staying silent after
+    // the last one with it off. An open error propagates; the music stops there.
+    void Timer3Timer();
+
+    // Pauses a playing track, resumes a paused one. Throws
+    // EPexaroError("MCI デバイスがありません") when no track is open, in
+    // particular when there is no music.
+    void TogglePause();
+
+    // The music files found, valid until the next FindMusic (shown paths
+    // lower-cased through Path, disk paths through DiskPath).
+    const TPictureList& MusicList() const { return *FMusicList; }
+    // The path of the last music file met by FindMusic; empty when none.
+    const std::string& MusicFile() const { return FMusicFile; }
+    // The index in MusicList of the track loaded in the player; -1 before the start.
+    int MusicIndex() const { return FMusicIndex; }
+    bool SoundLoop() const { return FSoundLoop; }
+
+private:
+    void OpenAndPlay(int Index);
+
+    TMediaPlayer& FPlayer;
+    std::string FProgramFolder;
+    bool FSoundLoop;
+    std::unique_ptr<TPictureList> FMusicList;
+    std::string FMusicFile;
+    int FMusicIndex = -1;
+};
