@@ -57,14 +57,18 @@ bool AnyReadableFile(std::string_view Paths)
     return false;
 }
 
-// MIDI needs a SoundFont. SDL_mixer looks only for FluidR3_GM.sf2, which Debian
-// installs under another name (or not at all when timgm6mb-soundfont provides
-// the General MIDI set); the user's own choice always wins.
+// MIDI needs a SoundFont. Debian's SDL_mixer names its General MIDI
+// alternative when it opens (an upstream one looks only for FluidR3_GM.sf2),
+// and that programmatic choice would hide the user's SDL_SOUNDFONTS, so the
+// user's fonts are forced. Only when neither names a font that exists is the
+// one of kDefaultSoundFont used. Runs after Mix_OpenAudio.
 void ChooseSoundFont()
 {
     const char* UserFonts = std::getenv("SDL_SOUNDFONTS");
-    if (UserFonts && *UserFonts)
+    if (UserFonts && *UserFonts) {
+        SDL_SetHint("SDL_FORCE_SOUNDFONTS", "1");
         return;
+    }
     const char* OwnFonts = Mix_GetSoundFonts();
     if (OwnFonts && AnyReadableFile(OwnFonts))
         return;
@@ -113,12 +117,12 @@ struct TSdlMediaPlayer::TAudio {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Background music");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             throw EPexaroError(SDL_GetError());
-        ChooseSoundFont();
         if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkFrames) != 0) {
             const std::string Reason = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             throw EPexaroError(Reason);
         }
+        ChooseSoundFont();
         int Frequency = kFrequency;
         Uint16 Format = MIX_DEFAULT_FORMAT;
         int Channels = kChannels;

@@ -86,6 +86,6 @@ private:
 };
 
 // The General MIDI SoundFont SDL_mixer is pointed at when neither the user
-// (SDL_SOUNDFONTS) nor SDL_mixer itself has one that exists; Debian's
-// timgm6mb-soundfont and fluid-soundfont-gm provide it.
+// (SDL_SOUNDFONTS, which always wins) nor SDL_mixer itself names one that
+// exists; Debian's timgm6mb-soundfont and fluid-soundfont-gm provide it.
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";

@@ -76,9 +76,8 @@ bool ReadTrack(TReader Track, std::vector<TTempo>& Tempos, std::uint64_t& EndTic
             if (!Track.Byte(Type) || !Track.Quantity(Length) || !Track.Has(Length))
                 return false;
             if (Type == 0x51 && Length == 3) {
-                std::uint32_t Tempo;
-                Track.Big(3, Tempo);
-                if (Tempo > 0)
+                std::uint32_t Tempo = 0;
+                if (Track.Big(3, Tempo) && Tempo > 0)
                     Tempos.push_back({Tick, Tempo});
             } else {
                 Track.Skip(Length);

@@ -2,7 +2,11 @@
 // The test starts its own Xvfb with a known screen size, runs pexaro on a
 // folder of generated pictures and looks at the screen through Qt.
 
+#include "AudioCapture.h"
+#include "AudioFixtures.h"
+#include "CupsServer.h"
 #include "Fixtures.h"
+#include "PdfPlacement.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,7 +87,8 @@ std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& acce
 // pexaro copied into a folder of its own, so that a pexaro.ini can lie beside it.
 class ProgramTest : public ::testing::Test {
 protected:
-    void Start(const std::string& ini, const std::string& root)
+    // extra: environment variables of this run only.
+    void Start(const std::string& ini, const std::string& root, const std::map<std::string, std::string>& extra = {})
     {
         const std::string program = Folder.File("pexaro");
         std::filesystem::copy_file(PEXARO_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
@@ -92,6 +98,8 @@ protected:
         environment.insert("DISPLAY", qgetenv("DISPLAY"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        for (const auto& [name, value] : extra)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         Program.setProcessEnvironment(environment);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
         Program.start(QString::fromStdString(program), {QString::fromStdString(root)});
@@ -262,6 +270,110 @@ TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
     EXPECT_TRUE(fully(qRgb(0, 0, 255)));
     QThread::msleep(700);
     EXPECT_TRUE(Near(GrabScreen().pixel(probe), qRgb(0, 0, 255)));
+}
+
+
+// Music files beside the program play in name order through the real audio
+// path (SDL's disk driver stands in for the sound card); S pauses and
+// resumes the track on show.
+TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
+{
+    WriteFileBytes(Folder.File("a.wav"), SineWav(440, 2.5));
+    WriteFileBytes(Folder.File("B.WAV"), SineWav(880, 1.0));
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    const std::string audio = Folder.File("sound.raw");
+    Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}});
+    ASSERT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400)}));
+
+    // The disk driver writes at the pace of a sound card: the file's length
+    // is the time since the device opened.
+    const auto heard = [&](double hz) {
+        const auto windows = AnalyseWindows(ReadDiskAudio(audio), 44100);
+        const auto tones = SoundingSegments(ToneSegments(windows, {440, 880}));
+        const int tone = hz == 440 ? 0 : 1;
+        return std::any_of(tones.begin(), tones.end(), [&](const TToneSegment& t) { return t.Tone == tone; });
+    };
+    for (int waited = 0; !heard(440) && waited < 20000; waited += 50)
+        QThread::msleep(50);
+    ASSERT_TRUE(heard(440)) << "the first track never sounded";
+    XInput("mousemove 512 400 key s");
+    QThread::msleep(1500);
+    XInput("key s");
+    for (int waited = 0; !heard(880) && waited < 20000; waited += 50)
+        QThread::msleep(50);
+    QThread::msleep(300);
+
+    const auto segments = ToneSegments(AnalyseWindows(ReadDiskAudio(audio), 44100), {440, 880});
+    const auto tones = SoundingSegments(segments);
+    ASSERT_EQ(tones.size(), 3u) << DescribeSegments(segments);
+    EXPECT_EQ(tones[0].Tone, 0) << DescribeSegments(segments);
+    EXPECT_EQ(tones[1].Tone, 0) << DescribeSegments(segments);
+    EXPECT_EQ(tones[2].Tone, 1) << DescribeSegments(segments);
+    // Paused for about the 1.5 s between the keys, and a.wav's 2.5 s all
+    // heard, in two halves.
+    EXPECT_GT(tones[1].Start - tones[0].End, 1.0) << DescribeSegments(segments);
+    EXPECT_NEAR(tones[0].Seconds() + tones[1].Seconds(), 2.5, 0.3) << DescribeSegments(segments);
+    // The next track within about a second of the end of the first.
+    EXPECT_LT(tones[2].Start - tones[1].End, 1.3) << DescribeSegments(segments);
+    EXPECT_EQ(Program.state(), QProcess::Running);
+}
+
+// The print button, the layout dialog's "印刷" and the print dialog,
+// confirmed, through a CUPS server of the test's own: one page with the
+// picture at the size the dialog shows, where the layout puts it.
+TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
+{
+    if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
+        GTEST_SKIP() << why;
+    TCupsServer cups;
+    TPdfQueue queue;
+    queue.Dpi = 300;
+    queue.MarginLeft = 28.35;    // 10 mm: 118 device pixels
+    queue.MarginTop = 42.52;     // 15 mm: 177
+    queue.MarginRight = 14.17;   // 5 mm: 59
+    queue.MarginBottom = 21.26;  // 7.5 mm: 89
+    cups.AddPdfQueue(queue);
+    cups.SetDefault(queue.Name);
+
+    // A black 4:3 picture with an upper-case name on disk.
+    WriteJpeg(Pictures.File("IMG_0001.JPG"), 1600, 1200, SolidPattern(0x000000));
+    Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
+    ASSERT_TRUE(ShowsColour(qRgb(0, 0, 0), {QPoint(512, 400)}));
+    QThread::msleep(600);
+    // B_Print on the bar: the bar lies at 48, 0, the button at 528, 0, 23 × 22.
+    XInput("mousemove 587 11 click 1");
+    XInput("search --sync --name '^F_Print$' windowfocus --sync");
+    QThread::msleep(300);
+    GrabScreen().save("/tmp/pexaro-e2e-print-dialog.png");
+    XInput("search --sync --name '^F_Print$' mousemove --window %1 120 204 click 1");
+    // The print dialog comes up over the layout dialog; its default button prints.
+    QThread::msleep(1500);
+    XInput("search --sync --name '^Print$' windowfocus --sync key Return");
+
+    const std::string pdf = cups.WaitForPdf(0, std::chrono::seconds(30));
+    ASSERT_FALSE(pdf.empty()) << "no job reached the queue";
+    const TPdfPlacement page = MeasurePdf(pdf);
+    EXPECT_EQ(page.Pages, 1);
+    ASSERT_EQ(page.Images.size(), 1u);
+    EXPECT_EQ(page.Images[0].Width, 1600);
+    EXPECT_EQ(page.Images[0].Height, 1200);
+    ASSERT_TRUE(page.HasInk);
+
+    // First use of the dialog on a 4:3 picture shows 130 × 97 mm. At 300 dpi
+    // on A4 (2480 × 3508 device pixels) the picture is 1535 × 1145 device
+    // pixels; the canvas starts at the printable area, and the layout adds
+    // the offset once more on top of the centring.
+    const int offX = 118, offY = 177, printableW = 2480 - offX - 59, printableH = 3508 - offY - 89;
+    const int w = static_cast<int>(130 * 300 / 25.4L), h = static_cast<int>(97 * 300 / 25.4L);
+    const double left = (offX + offX + (printableW - w) / 2) * 25.4 / 300;
+    const double top = (offY + offY + (printableH - h) / 2) * 25.4 / 300;
+    EXPECT_NEAR(page.RightMm - page.LeftMm, 130 * 1.0, 0.5);
+    EXPECT_NEAR(page.BottomMm - page.TopMm, 97 * 1.0, 0.5);
+    EXPECT_NEAR(page.LeftMm, left, 0.5);
+    EXPECT_NEAR(page.TopMm, top, 0.5);
+
+    // The show stays paused until the user resumes it.
+    EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
 }  // namespace
