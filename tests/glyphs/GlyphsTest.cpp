@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -235,8 +235,8 @@ TEST(SearchPanelPicture, IsOpaqueWithDarkPlainCaptionAndButtonAreas)
     EXPECT_GT(bright, 304 * 155 / 10) << "the picture between caption and button is nearly empty";
 }
 
-// Pixmaps need the GUI application, but listing the tests must work without
-// a display, so the application is made only when the tests run.
+// Pixmaps and the window need the application object, but listing the tests
+// must work without a display, so it is made only when the tests run.
 class TGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -244,12 +244,12 @@ public:
         static int argc = 1;
         static char name[] = "test_glyphs";
         static char* argv[] = {name, nullptr};
-        FApplication = std::make_unique<QGuiApplication>(argc, argv);
+        FApplication = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { FApplication.reset(); }
 
 private:
-    std::unique_ptr<QGuiApplication> FApplication;
+    std::unique_ptr<QApplication> FApplication;
 };
 
 } // namespace
