@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds Pexaro with AddressSanitizer and
-# UndefinedBehaviorSanitizer, fuzzes the EXIF reader for a bounded time and
-# runs every test.
+# UndefinedBehaviorSanitizer, fuzzes the EXIF reader and the picture loaders
+# for a bounded time and runs every test.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
@@ -9,7 +9,11 @@ scripts/install-deps
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
+# About 75 s of fuzzing in all: the EXIF reader, then the picture loaders.
 if [ -x scripts/fuzz-exif ]; then
-  scripts/fuzz-exif "${PEXARO_FUZZ_SECONDS:-60}"
+  scripts/fuzz-exif "${PEXARO_FUZZ_EXIF_SECONDS:-20}"
+fi
+if [ -x scripts/fuzz-loaders ]; then
+  scripts/fuzz-loaders "${PEXARO_FUZZ_LOADER_SECONDS:-56}"
 fi
 ctest --preset asan -j"$jobs"

@@ -1,12 +1,14 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +17,11 @@ namespace {
 constexpr std::size_t MaxValueLength = 2047;
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeBom = "\xFF\xFE";
+constexpr std::string_view Utf16BeBom = "\xFE\xFF";
+
+// No real settings file comes near this; a larger one is read this far.
+constexpr std::size_t MaxSettingsBytes = std::size_t(1) << 20;
 
 std::string_view Trim(std::string_view text)
 {
@@ -56,7 +63,8 @@ public:
             text.remove_prefix(Utf8Bom.size());
         bool inDef = false;
         while (!text.empty()) {
-            const auto end = text.find('\n');
+            // Lines end in LF, CR LF or a lone CR (old Mac editors).
+            const auto end = text.find_first_of("\r\n");
             const std::string_view line = Trim(text.substr(0, end));
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             if (line.empty() || line.front() == ';' || line.front() == '#')
@@ -103,13 +111,96 @@ std::string_view ReadText(const TDefSection& section, const std::string& key, st
     return section.Value(key).value_or(defaultText);
 }
 
-std::string ReadWholeFile(const std::string& path)
+// The first MaxSettingsBytes of the file; found is false when there is no
+// regular file at path. The open never blocks, so a FIFO named like the
+// settings file cannot stop the start.
+std::string ReadSettingsText(const std::string& path, bool& found)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    if (file)
-        content << file.rdbuf();
-    return std::move(content).str();
+    found = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A file that exists but cannot be opened counts as one without keys.
+        struct stat status {};
+        found = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        return {};
+    }
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    found = true;
+    std::string text(std::min<std::size_t>(MaxSettingsBytes, static_cast<std::size_t>(status.st_size)), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 (the byte order mark already removed) as UTF-8; an unpaired
+// surrogate becomes U+FFFD, an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+// A file written as UTF-16 with a byte order mark (as Windows editors save
+// "Unicode") is read as the same text in UTF-8; anything else as it stands.
+std::string SettingsTextAsUtf8(std::string text)
+{
+    const std::string_view view = text;
+    if (view.starts_with(Utf16LeBom))
+        return Utf16ToUtf8(view.substr(Utf16LeBom.size()), false);
+    if (view.starts_with(Utf16BeBom))
+        return Utf16ToUtf8(view.substr(Utf16BeBom.size()), true);
+    return text;
 }
 
 int HexDigit(char c)
@@ -168,11 +259,12 @@ int ConvertSettingsInteger(std::string_view text, int defaultValue)
 TSettings ReadSettings(const std::string& iniPath)
 {
     TSettings settings;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(iniPath, error))
+    bool found = false;
+    std::string text = ReadSettingsText(iniPath, found);
+    if (!found)
         return settings;
     settings.FileFound = true;
-    const TDefSection section(ReadWholeFile(iniPath));
+    const TDefSection section(SettingsTextAsUtf8(std::move(text)));
 
     settings.Time = std::clamp(ReadInteger(section, "TIME", 3), 0, 20);
     settings.ShowIntervalMs = settings.Time * 1000 + 1;

@@ -33,7 +33,9 @@ struct TSettings {
 // a value keeps at most 2047 bytes. Lines starting with ";" or "#" are
 // comments; there are no inline comments ("OFF ; x" is the whole value) and
 // no continuation lines. The first occurrence of a key in any "DEF" section
-// wins. A UTF-8 byte order mark is skipped; lines may end in LF or CR LF.
+// wins. A UTF-8 byte order mark is skipped; a file starting with a UTF-16
+// byte order mark (LE or BE) is read as UTF-16; lines may end in LF, CR LF
+// or CR. Only the first MiB of the file is read; the open never blocks.
 TSettings ReadSettings(const std::string& iniPath);
 
 // Converts a settings value to an integer: a text longer than two characters

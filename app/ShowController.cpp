@@ -110,7 +110,9 @@ int StepBackIndex(int nextIndex, int count)
 bool FileExists(const std::string& diskPath)
 {
     struct stat info {};
-    return ::stat(diskPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    // A FIFO or device put where a picture was would block or never end the
+    // read; it counts as a picture that has gone.
+    return ::stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string FolderToOpen(const std::string& diskPath)

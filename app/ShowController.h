@@ -55,7 +55,8 @@ TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool lo
 // 0 for a single picture or an empty list.
 int StepBackIndex(int nextIndex, int count);
 
-// Whether a file exists at the on-disk path (a folder does not count).
+// Whether a regular file exists at the on-disk path, following links (a
+// folder, FIFO, device or socket does not count).
 bool FileExists(const std::string& diskPath);
 
 // The folder to open for a picture (on-disk path): its folder part, or "/"

@@ -1,5 +1,7 @@
 #include "PictureLoader.h"
 
+#include "FileAccess.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -37,13 +40,14 @@ constexpr J_COLOR_SPACE RGB32Space = JCS_EXT_BGRA;
 constexpr J_COLOR_SPACE RGB32Space = JCS_EXT_ARGB;
 #endif
 
-// Beyond this a decoded picture is refused as libjpeg refuses what it cannot
-// allocate, rather than committing the machine's memory to a crafted header.
-constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 31;
-
 // Qt's default limit for images read through QImageReader is 128 MB, which
-// turns a large but valid bitmap into an "invalid" one.
+// turns a large but valid bitmap into an "invalid" one. Our own header checks
+// come first and are tighter.
 constexpr int MaxBitmapMegabytes = 2048;
+
+// libjpeg asks for 4 KB at a time; reading 64 KB saves most of the read calls
+// on a picture of several megabytes.
+constexpr std::size_t JpegReadChunk = 1 << 16;
 
 std::string SystemReason(int error)
 {
@@ -77,50 +81,158 @@ template <class TStep>
     return 0;
 }
 
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct TDescriptor {
+// libjpeg's data source over an open regular file: reads at most the size
+// fstat gave at the open, so a file that grows while it is read, or a device
+// put in its place, cannot make the read go on. The end of the data (also
+// when the file was cut meanwhile) is libjpeg's usual warning and a fake
+// end-of-image marker, as in libjpeg's own stdio source.
+struct TFileSource {
+    jpeg_source_mgr Pub{};
     int Fd = -1;
-    explicit TDescriptor(int fd) : Fd(fd) {}
-    ~TDescriptor()
+    std::uint64_t Remaining = 0;
+    bool StartOfFile = true;
+    std::unique_ptr<JOCTET[]> Buffer;
+
+    static void Init(j_decompress_ptr) {}
+
+    static boolean Fill(j_decompress_ptr info)
     {
-        if (Fd >= 0)
-            ::close(Fd);
+        auto* self = reinterpret_cast<TFileSource*>(info->src);
+        ssize_t got = 0;
+        if (self->Remaining > 0) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(JpegReadChunk, self->Remaining));
+            do
+                got = ::read(self->Fd, self->Buffer.get(), want);
+            while (got < 0 && errno == EINTR);
+        }
+        if (got <= 0) {
+            if (self->StartOfFile)
+                ERREXIT(info, JERR_INPUT_EMPTY);
+            WARNMS(info, JWRN_JPEG_EOF);
+            self->Buffer[0] = 0xFF;
+            self->Buffer[1] = JPEG_EOI;
+            got = 2;
+            self->Remaining = 0;
+        } else {
+            self->Remaining -= static_cast<std::uint64_t>(got);
+        }
+        self->Pub.next_input_byte = self->Buffer.get();
+        self->Pub.bytes_in_buffer = static_cast<std::size_t>(got);
+        self->StartOfFile = false;
+        return TRUE;
     }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
+
+    static void Skip(j_decompress_ptr info, long count)
+    {
+        auto* self = reinterpret_cast<TFileSource*>(info->src);
+        if (count <= 0)
+            return;
+        auto skip = static_cast<std::uint64_t>(count);
+        if (skip <= self->Pub.bytes_in_buffer) {
+            self->Pub.next_input_byte += skip;
+            self->Pub.bytes_in_buffer -= static_cast<std::size_t>(skip);
+            return;
+        }
+        skip -= self->Pub.bytes_in_buffer;
+        self->Pub.bytes_in_buffer = 0;
+        if (skip >= self->Remaining || ::lseek(self->Fd, static_cast<off_t>(skip), SEEK_CUR) < 0)
+            self->Remaining = 0;
+        else
+            self->Remaining -= skip;
+    }
+
+    static void Term(j_decompress_ptr) {}
 };
 
-// The whole file as bytes; any failure to open or read it is an open error,
-// as it would be for a folder of that name.
-QByteArray ReadWholeFile(const std::string& shownPath, const std::string& diskPath)
+// CMYK as libjpeg gives it, turned into the RGB32 pixels in place. Adobe's
+// tools write the inks inverted (255 is no ink); others write them plainly.
+void CmykToRgb32(unsigned char* row, JDIMENSION width, bool inverted)
 {
-    const TDescriptor file(::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Fd < 0)
-        throw EFOpenError(shownPath, SystemReason(errno));
-    struct stat status {};
-    if (::fstat(file.Fd, &status) != 0)
-        throw EFOpenError(shownPath, SystemReason(errno));
-    if (S_ISDIR(status.st_mode))
-        throw EFOpenError(shownPath, SystemReason(EISDIR));
-
-    QByteArray data;
-    data.reserve(S_ISREG(status.st_mode) ? static_cast<qsizetype>(status.st_size) : 0);
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Fd, chunk, sizeof chunk);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFOpenError(shownPath, SystemReason(errno));
+    for (JDIMENSION x = 0; x < width; ++x) {
+        unsigned char* p = row + 4 * x;
+        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
         }
-        data.append(chunk, got);
+        const auto mix = [k](unsigned v) { return (v * k + 127) / 255; };
+        const QRgb rgb = qRgb(static_cast<int>(mix(c)), static_cast<int>(mix(m)), static_cast<int>(mix(y)));
+        std::memcpy(p, &rgb, 4);
     }
-    return data;
+}
+
+// The parts of a bitmap's headers that decide how much it needs.
+struct TBitmapHeader {
+    std::uint32_t HeaderSize = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;  // negative: top-down
+    unsigned BitCount = 0;
+    std::uint32_t Compression = 0;
+};
+
+std::uint32_t LittleEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+unsigned LittleEndian16(const unsigned char* p)
+{
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
+constexpr std::size_t BitmapFileHeaderSize = 14;
+constexpr std::size_t OldBitmapHeaderSize = 12;  // OS/2 1.x: 16-bit sizes
+constexpr std::uint32_t CompressionRle8 = 1;
+constexpr std::uint32_t CompressionRle4 = 2;
+
+// Judges a bitmap by its headers alone, before any of the rest is read:
+// the magic, the header size, and a size the file can really hold. An
+// uncompressed bitmap must hold every row it declares; a run-length coded one
+// can describe a large area in a few bytes, so its area has a limit of its own.
+bool BitmapHeaderIsSound(const unsigned char* head, std::size_t got, std::uint64_t fileSize)
+{
+    if (got < BitmapFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M')
+        return false;
+    TBitmapHeader h;
+    h.HeaderSize = LittleEndian32(head + BitmapFileHeaderSize);
+    const unsigned char* info = head + BitmapFileHeaderSize;
+    if (h.HeaderSize < OldBitmapHeaderSize || BitmapFileHeaderSize + std::uint64_t(h.HeaderSize) > fileSize)
+        return false;
+    if (h.HeaderSize == OldBitmapHeaderSize) {
+        if (got < BitmapFileHeaderSize + OldBitmapHeaderSize)
+            return false;
+        h.Width = LittleEndian16(info + 4);
+        h.Height = LittleEndian16(info + 6);
+        h.BitCount = LittleEndian16(info + 10);
+    } else {
+        if (got < BitmapFileHeaderSize + 16)
+            return false;
+        h.Width = static_cast<std::int32_t>(LittleEndian32(info + 4));
+        h.Height = static_cast<std::int32_t>(LittleEndian32(info + 8));
+        h.BitCount = LittleEndian16(info + 14);
+        if (h.HeaderSize >= 20 && got >= BitmapFileHeaderSize + 20)
+            h.Compression = LittleEndian32(info + 16);
+    }
+    const std::int64_t rows = h.Height < 0 ? -h.Height : h.Height;
+    // A size of 0 is left to the reader, which refuses it.
+    if (h.Width <= 0 || rows == 0)
+        return true;
+    const std::uint64_t pixels = std::uint64_t(h.Width) * std::uint64_t(rows);
+    if (pixels > MaxPicturePixels)
+        return false;
+    if (h.Compression == CompressionRle8 || h.Compression == CompressionRle4)
+        return pixels <= MaxRunLengthBitmapPixels;
+    // The rows start where the file header says, after headers and palette.
+    const std::uint64_t dataOffset = std::max<std::uint64_t>(LittleEndian32(head + 10), BitmapFileHeaderSize + h.HeaderSize);
+    const std::uint64_t rowBytes = (std::uint64_t(h.Width) * h.BitCount + 31) / 32 * 4;
+    return dataOffset + rowBytes * std::uint64_t(rows) <= fileSize;
+}
+
+std::uint64_t Area(std::uint64_t width, std::uint64_t height)
+{
+    return width * height;
 }
 
 }  // namespace
@@ -137,7 +249,10 @@ QImage TPixelBuffer::Image(int width, int height)
     if (width <= 0 || height <= 0)
         return {};
     const std::size_t need = std::size_t(width) * std::size_t(height) * 4;
-    if (need > FSize) {
+    // After one very large picture the memory goes back once the pictures
+    // are much smaller again, rather than staying taken for the whole show.
+    const bool farTooLarge = FSize > PixelBufferKeepBytes && need < FSize / 4;
+    if (need > FSize || farTooLarge) {
         FData.reset();
         FSize = 0;
         FData.reset(new (std::nothrow) unsigned char[need]);
@@ -148,8 +263,14 @@ QImage TPixelBuffer::Image(int width, int height)
     return QImage(FData.get(), width, height, width * 4, QImage::Format_RGB32);
 }
 
+std::size_t TPixelBuffer::Capacity() const
+{
+    return FSize;
+}
+
 struct TJpegPicture::TState {
-    std::unique_ptr<std::FILE, TFileCloser> File;
+    TRegularFile File;
+    TFileSource Source;
     TErrorManager Error{};
     jpeg_decompress_struct Info{};
     bool Created = false;
@@ -170,18 +291,18 @@ int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
     FState = std::make_unique<TState>();
     TState& state = *FState;
     notOpened = true;
-    state.File.reset(std::fopen(diskPath.c_str(), "rbe"));
-    if (!state.File)
-        return errno != 0 ? errno : EIO;
-    // libjpeg asks for 4 KB at a time; a larger stdio buffer saves most of
-    // the read calls on a picture of several megabytes.
-    std::setvbuf(state.File.get(), nullptr, _IOFBF, 1 << 16);
-    struct stat status {};
-    if (::fstat(::fileno(state.File.get()), &status) != 0)
-        return errno != 0 ? errno : EIO;
-    if (S_ISDIR(status.st_mode))
-        return EISDIR;
+    if (const int error = state.File.Open(diskPath))
+        return error;
     notOpened = false;
+
+    state.Source.Fd = state.File.Fd();
+    state.Source.Remaining = state.File.Size();
+    state.Source.Buffer.reset(new JOCTET[JpegReadChunk]);
+    state.Source.Pub.init_source = TFileSource::Init;
+    state.Source.Pub.fill_input_buffer = TFileSource::Fill;
+    state.Source.Pub.skip_input_data = TFileSource::Skip;
+    state.Source.Pub.resync_to_restart = jpeg_resync_to_restart;
+    state.Source.Pub.term_source = TFileSource::Term;
 
     state.Info.err = jpeg_std_error(&state.Error.Pub);
     state.Error.Pub.error_exit = ErrorExit;
@@ -191,16 +312,19 @@ int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
     // as made before the attempt.
     state.Created = true;
     auto* info = &state.Info;
-    auto* file = state.File.get();
-    if (const int code = Protected(state.Error, [info, file] {
+    auto* source = &state.Source.Pub;
+    if (const int code = Protected(state.Error, [info, source] {
             jpeg_create_decompress(info);
-            jpeg_stdio_src(info, file);
+            // Multi-scan pictures keep every coefficient of the picture until
+            // the end; beyond this libjpeg refuses instead of taking memory.
+            info->mem->max_memory_to_use = static_cast<long>(JpegDecoderMemoryBytes);
+            info->src = source;
         }))
         return code;
 
     // An empty file has no header to read; reading it is left to the decode,
     // where it fails as the fatal error it is.
-    if (S_ISREG(status.st_mode) && status.st_size == 0)
+    if (state.File.Size() == 0)
         return 0;
 
     if (const int code = Protected(state.Error, [info] { jpeg_read_header(info, TRUE); }))
@@ -249,34 +373,44 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
     // Whatever happens below, the file and the decoder go with this run.
     const std::unique_ptr<TState> state = std::move(FState);
     auto* info = &state->Info;
-    const bool headerRead = state->HeaderRead;
 
-    int code = Protected(state->Error, [info, headerRead, scaleDenom] {
-        if (!headerRead)
-            jpeg_read_header(info, TRUE);
+    if (!state->HeaderRead)
+        if (const int code = Protected(state->Error, [info] { jpeg_read_header(info, TRUE); }))
+            throw EJpegError(code);
+    // The declared size decides before any buffer is made, whatever the
+    // scale: even an eighth of it means reading every block of the picture.
+    if (Area(info->image_width, info->image_height) > MaxPicturePixels)
+        throw EJpegError(JERR_OUT_OF_MEMORY);
+
+    const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    const bool invertedInks = cmyk && info->saw_Adobe_marker;
+    int code = Protected(state->Error, [info, scaleDenom, cmyk] {
         info->scale_num = 1;
         info->scale_denom = static_cast<unsigned>(scaleDenom);
         info->do_block_smoothing = TRUE;
         info->dct_method = JDCT_ISLOW;
-        info->out_color_space = RGB32Space;
+        // CMYK has four bytes a pixel too; they are turned into RGB32 in place.
+        info->out_color_space = cmyk ? JCS_CMYK : RGB32Space;
         info->quantize_colors = FALSE;
         info->buffered_image = FALSE;
         jpeg_start_decompress(info);
     });
+    // Without backing store, libjpeg says "no backing store" when a
+    // multi-scan picture needs more than its memory limit.
+    if (code == JERR_NO_BACKING_STORE)
+        code = JERR_OUT_OF_MEMORY;
     if (code != 0)
         throw EJpegError(code);
 
     const int width = static_cast<int>(info->output_width);
     const int height = static_cast<int>(info->output_height);
-    if (std::uint64_t(width) * std::uint64_t(height) * 4 > MaxPictureBytes)
-        throw EJpegError(JERR_OUT_OF_MEMORY);
     QImage image = buffer ? buffer->Image(width, height) : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         throw EJpegError(JERR_OUT_OF_MEMORY);
     unsigned char* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
-    code = Protected(state->Error, [info, bits, stride] {
+    code = Protected(state->Error, [info, bits, stride, cmyk, invertedInks] {
         constexpr int RowsPerCall = 16;
         JSAMPROW rows[RowsPerCall];
         while (info->output_scanline < info->output_height) {
@@ -284,7 +418,11 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
             const JDIMENSION count = std::min<JDIMENSION>(RowsPerCall, info->output_height - first);
             for (JDIMENSION i = 0; i < count; ++i)
                 rows[i] = bits + (first + i) * stride;
-            if (jpeg_read_scanlines(info, rows, count) == 0)
+            const JDIMENSION got = jpeg_read_scanlines(info, rows, count);
+            if (cmyk)
+                for (JDIMENSION i = 0; i < got; ++i)
+                    CmykToRgb32(rows[i], info->output_width, invertedInks);
+            if (got == 0)
                 break;
         }
         jpeg_finish_decompress(info);
@@ -296,7 +434,27 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
 
 QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath)
 {
-    QByteArray data = ReadWholeFile(shownPath, diskPath);
+    TRegularFile file;
+    if (const int error = file.Open(diskPath))
+        throw EFOpenError(shownPath, SystemReason(error));
+
+    // The largest header a bitmap has: the file header and a version 5 header.
+    unsigned char head[BitmapFileHeaderSize + 124] = {};
+    ssize_t got;
+    do
+        got = ::pread(file.Fd(), head, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, file.Size())), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw EFOpenError(shownPath, SystemReason(errno));
+    if (!BitmapHeaderIsSound(head, static_cast<std::size_t>(got), file.Size()))
+        throw EInvalidGraphic();
+
+    // Mapped, not copied: Qt's reader takes the pages it reads, no more.
+    const TMappedFile map(file);
+    if (map.Error() != 0)
+        throw EFOpenError(shownPath, SystemReason(map.Error()));
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(map.Data()),
+                                              static_cast<qsizetype>(map.Size()));
     QBuffer device(&data);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, "bmp");
@@ -305,7 +463,11 @@ QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPa
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(MaxBitmapMegabytes);
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    const bool read = reader.read(&image);
+    // A file cut while it was read has lost what the picture showed.
+    if (map.Damaged())
+        throw EFOpenError(shownPath, SystemReason(EIO));
+    if (!read || image.isNull())
         throw EInvalidGraphic();
     if (image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_RGB32);

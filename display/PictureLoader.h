@@ -3,6 +3,7 @@
 #include "PexaroError.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,26 @@ class QImage;
 // Every picture loaded here is a QImage::Format_RGB32 image. Paths come in
 // two forms: the shown path, the text the user sees in messages, and the disk
 // path, the raw bytes handed to the file system. All of it runs on one thread
-// at a time; nothing is shared between loads.
+// at a time; nothing is shared between loads. Every file is opened without
+// blocking and must be a regular file; nothing past the size it had when it
+// was opened is read.
+
+// The limits a picture must keep to, taken from what real cameras write: the
+// largest phone and camera sensors give about 200 million pixels (16320 ×
+// 12240), the largest camera JPEGs (multi-shot modes) under 190 million. A
+// declared size beyond them is refused before any buffer is made.
+// Pixels of one picture, JPEG or bitmap: 2^28 (16384 × 16384), 1 GiB as RGB32.
+constexpr std::uint64_t MaxPicturePixels = std::uint64_t(1) << 28;
+// Pixels of a run-length coded bitmap (RLE4/RLE8), whose few bytes can
+// declare any area: 2^26 (8192 × 8192). No paint program writes more.
+constexpr std::uint64_t MaxRunLengthBitmapPixels = std::uint64_t(1) << 26;
+// libjpeg's own memory: a progressive or multi-scan picture keeps all its
+// coefficients, 2 bytes a sample (a 170 MP 4:4:4 or 350 MP 4:2:0 picture
+// fits); beyond this the decode fails with libjpeg's out-of-memory number.
+constexpr std::uint64_t JpegDecoderMemoryBytes = std::uint64_t(1) << 30;
+// A reused pixel buffer holding more than this is given back when a picture
+// needs less than a quarter of it.
+constexpr std::size_t PixelBufferKeepBytes = std::size_t(64) << 20;
 
 // A fatal libjpeg error while decoding. Code() is libjpeg's message number.
 class EJpegError : public EPexaroError {
@@ -33,7 +53,9 @@ public:
 
 // Pixel storage that decoded pictures can live in. It grows to the largest
 // picture asked of it and is then reused, so that showing picture after
-// picture does not fault in a fresh, large block of memory each time.
+// picture does not fault in a fresh, large block of memory each time; after
+// one very large picture (more than PixelBufferKeepBytes held, less than a
+// quarter needed) it shrinks to what is needed.
 class TPixelBuffer {
 public:
     TPixelBuffer();
@@ -46,6 +68,9 @@ public:
     // image's pixels are valid until the next call or the buffer's end; a
     // copy that must outlive them has to be detached (QImage::copy).
     QImage Image(int width, int height);
+
+    // The bytes held now.
+    std::size_t Capacity() const;
 
 private:
     std::unique_ptr<unsigned char[]> FData;
@@ -63,9 +88,10 @@ public:
     TJpegPicture& operator=(const TJpegPicture&) = delete;
 
     // The guarded read: opens the file and reads its JPEG header. Returns
-    // false, and raises nothing, when the file cannot be opened or its header
-    // is not valid. A file of zero bytes has no header to read and passes;
-    // its failure comes from Decode.
+    // false, and raises nothing, when the file cannot be opened, is no
+    // regular file (FIFO, device, folder) or its header is not valid. A file
+    // of zero bytes has no header to read and passes; its failure comes from
+    // Decode.
     bool ReadHeader(const std::string& diskPath);
 
     // The same read, unguarded: throws EFOpenError (with shownPath) when the
@@ -79,9 +105,12 @@ public:
     // Decodes the picture at scale 1/scaleDenom (1 or 8; others as libjpeg
     // allows) into a Format_RGB32 image, in buffer when one is given. Call
     // once, after a successful header read. Warnings are ignored, so data that
-    // ends early gives a picture whose missing part is mid-gray. Throws
-    // EJpegError on a fatal decoder error, also when the picture is too large
-    // to hold in memory (libjpeg's "insufficient memory" number).
+    // ends early gives a picture whose missing part is mid-gray. CMYK and YCCK
+    // pictures (Adobe's inverted inks or plain) are converted to RGB. Throws
+    // EJpegError on a fatal decoder error, and with libjpeg's out-of-memory
+    // number (JERR_OUT_OF_MEMORY) at any scale when the declared size exceeds
+    // MaxPicturePixels, when libjpeg would need more than
+    // JpegDecoderMemoryBytes, or when the pixels cannot be had.
     QImage Decode(int scaleDenom, TPixelBuffer* buffer = nullptr);
 
 private:
@@ -95,8 +124,13 @@ private:
 };
 
 // Reads a bitmap (BMP) file through Qt's BMP reader alone, whatever its
-// contents look like. Throws EFOpenError when the file cannot be opened or
-// read and EInvalidGraphic when it is not a valid bitmap.
+// contents look like. Its headers are checked first: the "BM" magic, a
+// header that fits in the file, at most MaxPicturePixels
+// (MaxRunLengthBitmapPixels when run-length coded), and an uncompressed
+// bitmap must hold all the rows it declares. The file is mapped, not copied.
+// Throws EFOpenError when the file cannot be opened, is no regular file or
+// was cut while it was read, and EInvalidGraphic when it is not a valid
+// bitmap or fails the checks.
 QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath);
 
 // The kind of a picture by its extension: the part of the file name from its

@@ -1,5 +1,11 @@
 #include "U_exif.h"
 
+#include "FileAccess.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/utf8.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -116,22 +123,35 @@ struct TFraction {
     std::uint32_t Denominator;
 };
 
-long double Divide(long double dividend, long double divisor)
+// Cameras write 0/0 or 0/1 for a value they do not know. Such a fraction,
+// and a power of two beyond extended precision, has no value: its field
+// stays empty and the walk goes on.
+using TValue = std::optional<long double>;
+
+TValue Divide(long double dividend, long double divisor)
 {
-    if (divisor == 0) {
-        if (dividend == 0)
-            throw EInvalidOp();
-        throw EZeroDivide();
-    }
+    if (divisor == 0)
+        return std::nullopt;
     return dividend / divisor;
 }
 
-long double PowerOfTwo(long double exponent)
+TValue PowerOfTwo(TValue exponent)
 {
-    const long double result = std::exp2(exponent);
+    if (!exponent)
+        return std::nullopt;
+    const long double result = std::exp2(*exponent);
     if (std::isinf(result))
-        throw EOverflow();
+        return std::nullopt;
     return result;
+}
+
+using TText = std::optional<std::string>;
+
+TText Format(TValue value, const char* suffix = "")
+{
+    if (!value)
+        return std::nullopt;
+    return FormatFloat(*value) + suffix;
 }
 
 // Round half to even, independent of the floating-point environment's rounding mode.
@@ -147,10 +167,91 @@ long double RoundHalfEven(long double value)
 }
 
 // The F-number from an APEX aperture value, to one decimal.
-std::string ApexAperture(const TFraction& f)
+TText ApexAperture(const TFraction& f)
 {
-    const long double apex = Divide(f.Numerator, f.Denominator);
-    return FormatFloat(RoundHalfEven(std::sqrt(PowerOfTwo(apex)) * 10) / 10);
+    const TValue power = PowerOfTwo(Divide(f.Numerator, f.Denominator));
+    if (!power)
+        return std::nullopt;
+    return FormatFloat(RoundHalfEven(std::sqrt(*power) * 10) / 10);
+}
+
+bool IsValidUtf8(const std::string& bytes)
+{
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+// ICU's CP932 table writes U+001A for a byte it cannot map; the text is to
+// show U+FFFD there, as for invalid UTF-8.
+void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, std::int32_t,
+                     UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
+        return;
+    static const UChar replacement = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+void AppendUtf8(std::string& text, const UChar* wide, std::int32_t length)
+{
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(wide, i, length, c);
+        if (U_IS_SURROGATE(c))
+            c = 0xFFFD;
+        std::uint8_t out[U8_MAX_LENGTH];
+        std::int32_t n = 0;
+        U8_APPEND_UNSAFE(out, n, c);
+        text.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
+    }
+}
+
+// ICU's table follows IBM in swapping the control codes 0x1A, 0x1C and 0x7F;
+// Windows keeps every control code as it is. A control code is never part of
+// a two-byte character, so those bytes are passed on unchanged.
+bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Japanese cameras and phones write their texts in Shift-JIS. A text that is
+// valid UTF-8 is kept; any other is read as CP932 (Windows-31J), and only
+// bytes that are neither become U+FFFD.
+std::string CameraText(const std::string& bytes)
+{
+    if (IsValidUtf8(bytes))
+        return bytes;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("windows-31j", &status), &ucnv_close);
+    if (U_SUCCESS(status))
+        ucnv_setToUCallBack(converter.get(), ReplaceWithFffd, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status))
+        return bytes;
+    std::string text;
+    // Two-byte characters give one unit each and a byte alone at most one.
+    std::u16string wide(bytes.size() + 1, u'\0');
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (IsControlByte(static_cast<unsigned char>(bytes[i]))) {
+            text += bytes[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && !IsControlByte(static_cast<unsigned char>(bytes[end])))
+            ++end;
+        status = U_ZERO_ERROR;
+        const std::int32_t length = ucnv_toUChars(converter.get(), wide.data(), static_cast<std::int32_t>(wide.size()),
+                                                  bytes.data() + i, static_cast<std::int32_t>(end - i), &status);
+        if (U_FAILURE(status))
+            return bytes;
+        AppendUtf8(text, wide.data(), length);
+        i = end;
+    }
+    return text;
 }
 
 // A field counts as absent when only spaces and control characters remain.
@@ -315,11 +416,11 @@ private:
             if (!pending.Stored)
                 continue;
             const unsigned char* bytes = FImage.At(pending.Position, pending.Count);
-            std::string& text = *pending.Field;
-            text.clear();
+            std::string text;
             for (std::uint32_t i = 0; i < pending.Count; ++i)
                 if (bytes[i] >= 20)
                     text += char(bytes[i]);
+            *pending.Field = CameraText(text);
         }
     }
 
@@ -329,11 +430,11 @@ private:
         return {FImage.Read32(position), FImage.Read32(position + 4)};
     }
 
-    static bool Store(std::string& field, const std::string& text)
+    static bool Store(std::string& field, const TText& text)
     {
-        if (IsBlank(text))
+        if (!text || IsBlank(*text))
             return false;
-        field = text;
+        field = *text;
         return true;
     }
 
@@ -364,7 +465,7 @@ private:
         case TagFNumber: {
             // Unlike the other fractions, the F-number is read whatever its count.
             const TFraction f = ReadFraction(entry);
-            if (Store(FSummary.Aperture, FormatFloat(Divide(f.Numerator, f.Denominator))))
+            if (Store(FSummary.Aperture, Format(Divide(f.Numerator, f.Denominator))))
                 FFNumberFound = true;
             break;
         }
@@ -383,8 +484,8 @@ private:
         case TagCompressedBitsPerPixel:
             if (hasFraction) {
                 const TFraction f = ReadFraction(entry);
-                const auto whole = static_cast<std::uint64_t>(std::trunc(Divide(f.Numerator, f.Denominator)));
-                Store(FSummary.CompressionRatio, std::to_string(whole) + "/1");
+                if (const TValue ratio = Divide(f.Numerator, f.Denominator))
+                    Store(FSummary.CompressionRatio, std::to_string(static_cast<std::uint64_t>(std::trunc(*ratio))) + "/1");
             }
             break;
         case TagExposureBias:
@@ -394,7 +495,7 @@ private:
         case TagFocalLength:
             if (hasFraction) {
                 const TFraction f = ReadFraction(entry);
-                Store(FSummary.FocalLength, FormatFloat(Divide(f.Numerator, f.Denominator)) + "mm");
+                Store(FSummary.FocalLength, Format(Divide(f.Numerator, f.Denominator), "mm"));
             }
             break;
         case TagExposureProgram:
@@ -424,26 +525,36 @@ private:
         }
     }
 
-    static std::string ExposureTimeText(const TFraction& f)
+    static TText ExposureTimeText(const TFraction& f)
     {
-        if (f.Denominator > f.Numerator)
-            return "1/" + FormatFloat(Divide(f.Denominator, f.Numerator)) + "(s)";
-        return FormatFloat(Divide(f.Numerator, f.Denominator)) + "(s)";
+        if (f.Denominator > f.Numerator) {
+            const TText reciprocal = Format(Divide(f.Denominator, f.Numerator), "(s)");
+            return reciprocal ? "1/" + *reciprocal : reciprocal;
+        }
+        return Format(Divide(f.Numerator, f.Denominator), "(s)");
     }
 
     // The APEX shutter speed is signed: a negative value is an exposure of more
     // than a second, shown in seconds like a long exposure time.
-    static std::string ShutterSpeedValueText(const TFraction& f)
+    static TText ShutterSpeedValueText(const TFraction& f)
     {
-        const long double apex = Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator);
-        if (apex >= 0)
-            return "1/" + FormatFloat(RoundHalfEven(PowerOfTwo(apex)));
-        return FormatFloat(RoundHalfEven(PowerOfTwo(-apex) * 10) / 10) + "(s)";
+        const TValue apex = Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator);
+        if (!apex)
+            return std::nullopt;
+        if (*apex >= 0) {
+            const TValue power = PowerOfTwo(apex);
+            return power ? "1/" + FormatFloat(RoundHalfEven(*power)) : TText();
+        }
+        const TValue power = PowerOfTwo(-*apex);
+        return power ? FormatFloat(RoundHalfEven(*power * 10) / 10) + "(s)" : TText();
     }
 
-    static std::string ExposureBiasText(const TFraction& f)
+    static TText ExposureBiasText(const TFraction& f)
     {
-        const long double tenths = RoundHalfEven(Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator) * 10);
+        const TValue bias = Divide(static_cast<std::int32_t>(f.Numerator), f.Denominator);
+        if (!bias)
+            return std::nullopt;
+        const long double tenths = RoundHalfEven(*bias * 10);
         std::string text = tenths > 0 ? "+" : "";
         text += FormatFloat(tenths / 10);
         text += "(EV)";
@@ -477,20 +588,15 @@ bool HasJpgExtension(const std::string& path)
     return extension == ".jpg";
 }
 
-std::vector<unsigned char> LoadFile(const std::string& path)
+// Opens the picture without blocking. A folder can be opened but not read;
+// anything else that is no regular file cannot be opened.
+void OpenPicture(const std::string& path, TRegularFile& file)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw EFOpenError(path, std::generic_category().message(errno));
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owner(file, &std::fclose);
-    std::vector<unsigned char> image;
-    unsigned char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        image.insert(image.end(), chunk, chunk + got);
-    if (std::ferror(file))
+    const int error = file.Open(path);
+    if (error == EISDIR)
         throw EReadError();
-    return image;
+    if (error != 0)
+        throw EFOpenError(path, std::generic_category().message(error));
 }
 
 } // namespace
@@ -549,8 +655,16 @@ bool ReadExif(const std::string& path,
     try {
         bool result = false;
         if (HasJpgExtension(path)) {
-            const std::vector<unsigned char> image = LoadFile(path);
-            result = ReadExifFromBytes(image.data(), image.size(), summary);
+            TRegularFile file;
+            OpenPicture(path, file);
+            // The file is mapped, not copied: the walk sees the whole file as
+            // one image while only the pages it reads are brought in.
+            const TMappedFile image(file);
+            if (image.Error() != 0)
+                throw EReadError();
+            result = ReadExifFromBytes(image.Data(), image.Size(), summary);
+            if (image.Damaged())
+                throw EReadError();
         }
         deliver();
         return result;

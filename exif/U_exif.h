@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <string>
 
-// The camera settings of one JPEG, as ready-made texts. Texts copied from the
-// file keep their bytes as found (no code-page conversion); the fixed texts
-// the reader builds itself are UTF-8. An empty field means "not in the file".
+// The camera settings of one JPEG, as ready-made UTF-8 texts. A text copied
+// from the file (Maker, Model, DateTime) is kept when it is valid UTF-8 and
+// is otherwise read as CP932 (Shift-JIS as Japanese cameras write it), bytes
+// that are neither becoming U+FFFD. An empty field means "not in the file",
+// or a value that cannot be computed (a fraction with a zero denominator, a
+// power of two beyond extended precision).
 struct TExifSummary {
     std::string Maker{};
     std::string Model{};
@@ -34,19 +37,18 @@ public:
     EReadError() : EPexaroError("ストリームからの読み込みエラー") {}
 };
 
-// A fraction with a zero denominator (and a non-zero dividend).
+// The floating-point failures of a fraction, with the program's texts. The
+// reader itself raises none of them: such a field is left empty.
 class EZeroDivide : public EPexaroError {
 public:
     EZeroDivide() : EPexaroError("0 による浮動小数点数除算") {}
 };
 
-// A fraction 0/0.
 class EInvalidOp : public EPexaroError {
 public:
     EInvalidOp() : EPexaroError("不正な浮動小数点数演算命令") {}
 };
 
-// A power of two too large for extended precision.
 class EOverflow : public EPexaroError {
 public:
     EOverflow() : EPexaroError("浮動小数点数のオーバーフロー") {}
@@ -56,9 +58,12 @@ public:
 // which are emptied first on every call. Returns false without opening the file
 // unless the extension is ".jpg" (any case); false when the file does not start
 // with SOI (within its first 256 bytes) directly followed by an APP1 segment;
-// true once the directory walk has run. Throws EFOpenError when the file cannot
-// be opened, and the errors of ReadExifFromBytes; the out-parameters then hold
-// the fields stored before the failure. No state is kept between calls.
+// true once the directory walk has run. The file is opened without blocking
+// and mapped, never copied. Throws EFOpenError when the file cannot be opened
+// or is no regular file (a FIFO, a device), EReadError for a folder and when
+// the file was cut while it was read, and the errors of ReadExifFromBytes; the
+// out-parameters then hold the fields stored before the failure. No state is
+// kept between calls.
 bool ReadExif(const std::string& path,
               std::string& Maker, std::string& Model, std::string& ShutterSpeed, std::string& Aperture,
               std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
@@ -67,9 +72,8 @@ bool ReadExif(const std::string& path,
 
 // The byte-level reader behind ReadExif: `data` is the whole file image (not
 // owned, read only). Empties `summary` first; returns as ReadExif after its
-// extension check. Throws EReadError when a read would leave the image,
-// EZeroDivide / EInvalidOp for a zero denominator, EOverflow for a power of two
-// out of range; `summary` then keeps the fields stored before the failure.
+// extension check. Throws EReadError when a read would leave the image;
+// `summary` then keeps the fields stored before the failure.
 bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary);
 
 // Formats `value` in the general format with at most 15 significant digits:

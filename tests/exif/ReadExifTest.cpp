@@ -35,7 +35,7 @@ enum : std::uint16_t {
 using std::string_literals::operator""s;
 using B = TExifBuilder;
 
-enum class TOutcome { No, Yes, ReadError, ZeroDivide, InvalidOp, Overflow };
+enum class TOutcome { No, Yes, ReadError };
 
 struct TCase {
     std::string Name;
@@ -49,9 +49,6 @@ std::string MessageOf(TOutcome outcome)
 {
     switch (outcome) {
     case TOutcome::ReadError: return EReadError().what();
-    case TOutcome::ZeroDivide: return EZeroDivide().what();
-    case TOutcome::InvalidOp: return EInvalidOp().what();
-    case TOutcome::Overflow: return EOverflow().what();
     default: return "";
     }
 }
@@ -63,9 +60,11 @@ TCase Fraction(std::string name, std::uint16_t tag, std::int64_t n, std::uint32_
     return {name, [=](B& b) { b.Exif().Fraction(tag, std::uint32_t(n), d); }, TOutcome::Yes, expected};
 }
 
-TCase FractionFails(std::string name, std::uint16_t tag, std::uint32_t n, std::uint32_t d, TOutcome outcome)
+// A fraction that has no value leaves its field empty; the walk goes on to
+// the entry after it.
+TCase FractionLeftEmpty(std::string name, std::uint16_t tag, std::uint32_t n, std::uint32_t d)
 {
-    return {name, [=](B& b) { b.Exif().Fraction(tag, n, d); }, outcome, {}};
+    return {name, [=](B& b) { b.Exif().Fraction(tag, n, d).ShortValue(Flash, 1); }, TOutcome::Yes, {.Flash = "ON"}};
 }
 
 std::vector<TCase> Cases()
@@ -98,8 +97,15 @@ std::vector<TCase> Cases()
         {"TextStoredUntrimmed", [](B& b) { b.Text(Make, "  Canon   \0"s); }, TOutcome::Yes, {.Maker = "  Canon   "}},
         {"BytesBelow20Dropped", [](B& b) { b.Text(Make, "\x01" "AB\x13" "C\x14\0"s); }, TOutcome::Yes,
          {.Maker = "ABC\x14"}},
-        {"BytesAsFound", [](B& b) { b.Text(Make, "\x83\x4C\x83\x84\x83\x6D\x83\x93\0"s); }, TOutcome::Yes,
-         {.Maker = "\x83\x4C\x83\x84\x83\x6D\x83\x93"}},
+        {"ShiftJisReadAsCp932", [](B& b) { b.Text(Make, "\x83\x4C\x83\x84\x83\x6D\x83\x93\0"s); }, TOutcome::Yes,
+         {.Maker = "キヤノン"}},
+        {"Utf8KeptAsIs", [](B& b) { b.Text(Model, "キヤノン EOS\0"s); }, TOutcome::Yes, {.Model = "キヤノン EOS"}},
+        {"Cp932WithHalfWidthKana", [](B& b) { b.Text(Model, "\xB6\xD2\xD7 1\0"s); }, TOutcome::Yes,
+         {.Model = "ｶﾒﾗ 1"}},
+        {"NeitherUtf8NorCp932", [](B& b) { b.Text(Make, "A\x80" "B\x81 C\x83\0"s); }, TOutcome::Yes,
+         {.Maker = "A\uFFFDB\uFFFD C\uFFFD"}},
+        {"Cp932KeepsControlBytes", [](B& b) { b.Text(Make, "\x83\x4C\x1A\x7F\0"s); }, TOutcome::Yes,
+         {.Maker = "キ\x1A\x7F"}},
         {"ShortTextInValueField", [](B& b) { b.Text(Model, "EOS\0"s).Text(Make, "AB"); }, TOutcome::Yes,
          {.Maker = "AB", .Model = "EOS"}},
         {"EmptyText", [](B& b) { b.Text(Make, ""); }, TOutcome::Yes, {}},
@@ -129,7 +135,7 @@ std::vector<TCase> Cases()
         Fraction("ShutterSpeedValueNegative_1", ShutterSpeedValue, -1, 1, {.ShutterSpeed = "2(s)"}),
         Fraction("ShutterSpeedValueNegative_Half", ShutterSpeedValue, -1, 2, {.ShutterSpeed = "1.4(s)"}),
         Fraction("ShutterSpeedValueNegative_5", ShutterSpeedValue, -5, 1, {.ShutterSpeed = "32(s)"}),
-        FractionFails("ShutterSpeedValueTooLarge", ShutterSpeedValue, 20000, 1, TOutcome::Overflow),
+        FractionLeftEmpty("ShutterSpeedValueTooLarge", ShutterSpeedValue, 20000, 1),
         {"ExposureTimeWinsOverFallback",
          [](B& b) { b.Exif().Fraction(ExposureTime, 1, 250).Fraction(ShutterSpeedValue, 697, 100); }, TOutcome::Yes,
          {.ShutterSpeed = "1/250(s)"}},
@@ -143,7 +149,7 @@ std::vector<TCase> Cases()
         Fraction("ApertureValue_5", ApertureValue, 5, 1, {.Aperture = "5.7"}),
         Fraction("MaxAperture_3", MaxAperture, 3, 1, {.MaxAperture = "2.8"}),
         Fraction("MaxAperture_5", MaxAperture, 5, 1, {.MaxAperture = "5.7"}),
-        FractionFails("ApertureValueTooLarge", ApertureValue, 40000, 1, TOutcome::Overflow),
+        FractionLeftEmpty("ApertureValueTooLarge", ApertureValue, 40000, 1),
         {"FNumberWinsOverFallback", [](B& b) { b.Exif().Fraction(FNumber, 28, 10).Fraction(ApertureValue, 5, 1); },
          TOutcome::Yes, {.Aperture = "2.8"}},
         {"FNumberDoesNotBlockMaxAperture",
@@ -165,19 +171,34 @@ std::vector<TCase> Cases()
         Fraction("FocalLength_35_1", FocalLength, 35, 1, {.FocalLength = "35mm"}),
 
         // Zero denominators.
-        FractionFails("ExposureTimeZeroNumerator", ExposureTime, 0, 250, TOutcome::ZeroDivide),
-        FractionFails("ExposureTimeZeroDenominator", ExposureTime, 250, 0, TOutcome::ZeroDivide),
-        FractionFails("ExposureTimeZeroByZero", ExposureTime, 0, 0, TOutcome::InvalidOp),
-        FractionFails("FNumberZeroDenominator", FNumber, 28, 0, TOutcome::ZeroDivide),
-        FractionFails("FocalLengthZeroByZero", FocalLength, 0, 0, TOutcome::InvalidOp),
-        FractionFails("BiasZeroDenominator", ExposureBias, std::uint32_t(-1), 0, TOutcome::ZeroDivide),
-        FractionFails("CompressionZeroDenominator", CompressedBits, 1, 0, TOutcome::ZeroDivide),
-        FractionFails("MaxApertureZeroByZero", MaxAperture, 0, 0, TOutcome::InvalidOp),
-        {"ErrorKeepsEarlierFields",
+        FractionLeftEmpty("ExposureTimeZeroNumerator", ExposureTime, 0, 250),
+        FractionLeftEmpty("ExposureTimeZeroDenominator", ExposureTime, 250, 0),
+        FractionLeftEmpty("ExposureTimeZeroByZero", ExposureTime, 0, 0),
+        FractionLeftEmpty("FNumberZeroDenominator", FNumber, 28, 0),
+        FractionLeftEmpty("FocalLengthZeroByZero", FocalLength, 0, 0),
+        FractionLeftEmpty("BiasZeroDenominator", ExposureBias, std::uint32_t(-1), 0),
+        FractionLeftEmpty("CompressionZeroByZero", CompressedBits, 0, 0),
+        FractionLeftEmpty("CompressionZeroDenominator", CompressedBits, 1, 0),
+        FractionLeftEmpty("MaxApertureZeroByZero", MaxAperture, 0, 0),
+        FractionLeftEmpty("ShutterSpeedValueZeroDenominator", ShutterSpeedValue, 5, 0),
+        FractionLeftEmpty("ApertureValueZeroDenominator", ApertureValue, 5, 0),
+        {"UnknownFractionsLeaveTheRestOfTheLine",
          [](B& b) {
-             b.Text(Make, "Canon\0"s).Exif().ShortValue(Iso, 200).Fraction(FocalLength, 0, 0).ShortValue(Flash, 1);
+             b.Text(Make, "Canon\0"s)
+                 .Exif()
+                 .Fraction(ExposureTime, 0, 1)
+                 .ShortValue(Iso, 200)
+                 .Fraction(CompressedBits, 0, 0)
+                 .Fraction(FocalLength, 0, 0)
+                 .ShortValue(Flash, 1);
          },
-         TOutcome::InvalidOp, {.Maker = "Canon", .IsoSpeed = "200"}},
+         TOutcome::Yes, {.Maker = "Canon", .IsoSpeed = "200", .Flash = "ON"}},
+        {"UnknownExposureTimeLetsTheFallbackIn",
+         [](B& b) { b.Exif().Fraction(ExposureTime, 0, 1).Fraction(ShutterSpeedValue, 697, 100); }, TOutcome::Yes,
+         {.ShutterSpeed = "1/125"}},
+        {"UnknownFNumberLetsTheFallbackIn",
+         [](B& b) { b.Exif().Fraction(FNumber, 0, 0).Fraction(ApertureValue, 3, 1); }, TOutcome::Yes,
+         {.Aperture = "2.8"}},
 
         // A fraction that claims no values.
         {"FractionCountZeroLeftEmpty", [](B& b) { b.Exif().Fraction(FNumber, 28, 10).Fraction(FocalLength, 58, 10, 0); },

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void PrintTo(const TSettings& s, std::ostream* os)
@@ -146,6 +147,8 @@ const TFileCase FileCases[] = {
      [](TSettings& s) { Time(s, 7); }},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[DEF]\nTIME=7\n", [](TSettings& s) { Time(s, 7); }},
     {"CrLfLineEnds", "[DEF]\r\nTIME=7\r\nDIR=OFF\r\n", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
+    {"CrOnlyLineEnds", "[DEF]\rTIME=7\rDIR=OFF\r", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
+    {"MixedLineEnds", "[DEF]\rTIME=7\nDIR=OFF\r\nEXIF=OFF", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; s.FHideExif = 1; }},
     {"LastLineWithoutNewline", "[DEF]\nDIR=OFF", [](TSettings& s) { s.FHideFileName = 1; }},
     {"ValueOf2047CharactersKept", "[DEF]\nTIME=" + std::string(2046, '0') + "7\n", [](TSettings& s) { Time(s, 7); }},
     {"ValueCutAfter2047Characters", "[DEF]\nTIME=" + std::string(2047, '0') + "7\n", [](TSettings& s) { Time(s, 0); }},
@@ -190,6 +193,57 @@ TEST(TSettingsFile, UnreadableFileGivesKeyDefaults)
     const std::string path = folder.Write("[DEF]\nTIME=7\n");
     fs::permissions(path, fs::perms::none);
     EXPECT_EQ(ReadSettings(path), KeyDefaults());
+}
+
+// The text as UTF-16 with a byte order mark, as Windows editors save it.
+std::string Utf16WithBom(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST(TSettingsFile, Utf16WithByteOrderMarkIsRead)
+{
+    const std::u16string text = u"; 設定 \U0001F600\r\n[DEF]\r\nTIME=7\r\nDIR=OFF\r\nPREVIEW=ON";
+    TSettings expected = KeyDefaults();
+    Time(expected, 7);
+    expected.FHideFileName = 1;
+    expected.FPreview = 1;
+    for (const bool bigEndian : {false, true}) {
+        const TTempFolder folder;
+        EXPECT_EQ(ReadSettings(folder.Write(Utf16WithBom(text, bigEndian))), expected) << bigEndian;
+    }
+}
+
+TEST(TSettingsFile, FifoOfThatNameCountsAsNoFileAndDoesNotBlock)
+{
+    const TTempFolder folder;
+    const std::string path = (folder.Path() / "pexaro.ini").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadSettings(path), TSettings{});
+}
+
+// Only the first MiB is read: a key after it is not seen, and a huge
+// (sparse) file costs neither time nor memory.
+TEST(TSettingsFile, OnlyTheFirstMebibyteIsRead)
+{
+    const TTempFolder folder;
+    const std::string head = "[DEF]\nTIME=7\n";
+    std::string content = head + std::string((1 << 20) - head.size(), '\n') + "DIR=OFF\n";
+    const std::string path = folder.Write(content);
+    TSettings expected = KeyDefaults();
+    Time(expected, 7);
+    EXPECT_EQ(ReadSettings(path), expected);
+
+    folder.Write(head);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(5) << 29), 0);
+    EXPECT_EQ(ReadSettings(path), expected);
 }
 
 struct TIntegerCase {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Opening and mapping picture files so that no file can block the program or
+// make it read more than the file holds. Used by the EXIF reader and the
+// picture loaders; every function may run on any thread.
+
+// A regular file open for reading. Opening never blocks: a FIFO or a device
+// put where a picture was expected is refused, not waited for.
+class TRegularFile {
+public:
+    TRegularFile() = default;
+    ~TRegularFile();
+    TRegularFile(TRegularFile&& other) noexcept;
+    TRegularFile& operator=(TRegularFile&& other) noexcept;
+    TRegularFile(const TRegularFile&) = delete;
+    TRegularFile& operator=(const TRegularFile&) = delete;
+
+    // Opens diskPath (O_NONBLOCK, then fstat). Returns 0, or the errno value
+    // why it cannot be read: the system's reason, EISDIR for a folder, ENXIO
+    // for anything else that is not a regular file (FIFO, device, socket).
+    int Open(const std::string& diskPath);
+
+    bool IsOpen() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+    // The size fstat reported at the open; nothing beyond it is ever read.
+    std::uint64_t Size() const { return FSize; }
+    // Whether the file is now shorter than Size() (it was cut while open).
+    bool HasShrunk() const;
+
+private:
+    int FFd = -1;
+    std::uint64_t FSize = 0;
+};
+
+// The whole of an open regular file, mapped read-only: the pages are read
+// from the file only where they are looked at, so a huge or sparse file
+// costs no memory of its own. When the file is cut while mapped, the pages
+// past its new end read as zeros instead of ending the program (SIGBUS), and
+// Damaged() tells so; callers then discard what they read.
+class TMappedFile {
+public:
+    // Maps file's first file.Size() bytes. file must outlive the mapping;
+    // Error() tells when the mapping could not be made.
+    explicit TMappedFile(const TRegularFile& file);
+    ~TMappedFile();
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    // 0 when the mapping was made (or the file is empty), else the errno.
+    int Error() const { return FError; }
+    const unsigned char* Data() const { return FData; }
+    std::size_t Size() const { return FSize; }
+    // True when a page of the mapping lay past the file's end when it was
+    // read, or the file is now shorter than when it was mapped.
+    bool Damaged() const;
+
+private:
+    const TRegularFile& FFile;
+    const unsigned char* FData = nullptr;
+    std::size_t FSize = 0;
+    int FError = 0;
+    int FSlot = -1;
+};

@@ -1,0 +1,339 @@
+#include "PictureLoader.h"
+#include "ShowController.h"
+
+#include "Fixtures.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t RedRgb = 0xE01010;
+constexpr std::uint32_t GreenRgb = 0x10C020;
+constexpr std::uint32_t BlueRgb = 0x2020E0;
+constexpr std::uint32_t WhiteRgb = 0xF0F0F0;
+
+testing::AssertionResult Near(QRgb pixel, std::uint32_t rgb, int tolerance = 8)
+{
+    const int r = static_cast<int>((rgb >> 16) & 0xFF);
+    const int g = static_cast<int>((rgb >> 8) & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    if (std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
+        std::abs(qBlue(pixel) - b) <= tolerance && qAlpha(pixel) == 255)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << std::hex << "pixel 0x" << pixel << " is not near 0x" << rgb;
+}
+
+long PeakResidentMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string OpenErrorText(const std::string& shownPath, int error)
+{
+    return "ファイル \"" + shownPath + "\". " + std::generic_category().message(error) + " は開けません";
+}
+
+int JpegErrorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EJpegError& e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+// A listed picture replaced by a FIFO or re-pointed at a device counts as
+// gone, and no loader ever waits on one or reads it without end.
+TEST(HostileFiles, FifoAndDeviceCountAsGoneAndNeverBlock)
+{
+    const TTempFolder folder;
+    WriteJpeg(folder.File("real.jpg"), 16, 16, SolidPattern(RedRgb));
+    ASSERT_EQ(::symlink("real.jpg", folder.File("link.jpg").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.File("fifo.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.File("fifo.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", folder.File("random.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", folder.File("random.jpg").c_str()), 0);
+
+    EXPECT_TRUE(FileExists(folder.File("real.jpg")));
+    EXPECT_TRUE(FileExists(folder.File("link.jpg")));
+    for (const char* name : {"fifo.jpg", "fifo.bmp", "random.bmp", "missing.jpg"})
+        EXPECT_FALSE(FileExists(folder.File(name))) << name;
+    EXPECT_FALSE(FileExists(folder.Path()));
+
+    for (const char* name : {"fifo.jpg", "random.jpg"}) {
+        TJpegPicture jpeg;
+        EXPECT_FALSE(jpeg.ReadHeader(folder.File(name))) << name;
+        EXPECT_FALSE(LoadPreviewPicture(folder.File(name), folder.File(name))) << name;
+        EXPECT_THROW(LoadPicture(folder.File(name), folder.File(name)), EFOpenError) << name;
+    }
+    for (const char* name : {"fifo.bmp", "random.bmp"}) {
+        const std::string shown = "/写真/" + std::string(name);
+        try {
+            LoadBitmapPicture(shown, folder.File(name));
+            ADD_FAILURE() << name << ": no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), OpenErrorText(shown, ENXIO)) << name;
+        }
+        EXPECT_THROW(LoadPreviewPicture(folder.File(name), folder.File(name)), EFOpenError) << name;
+    }
+}
+
+struct THugeJpeg {
+    const char* Name;
+    int Width;
+    int Height;
+    TJpegOptions Options;
+};
+
+// Tiny files that declare a huge picture are refused at once, at both scales,
+// with libjpeg's out-of-memory number, before any buffer is made.
+TEST(HostileFiles, JpegDeclaringAHugePictureIsRefusedAtEveryScale)
+{
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    TJpegOptions arithmetic;
+    arithmetic.Arithmetic = true;
+    const THugeJpeg cases[] = {
+        {"progressive-20000", 20000, 20000, progressive},
+        {"progressive-65500", 65500, 65500, progressive},
+        {"baseline-23000", 23000, 23000, {}},
+        {"arithmetic-20000", 20000, 20000, arithmetic},
+        {"wide-65500x4100", 65500, 4100, {}},
+    };
+    const TTempFolder folder;
+    const long memoryBefore = PeakResidentMegabytes();
+    for (const THugeJpeg& c : cases) {
+        const std::string path = folder.File(std::string(c.Name) + ".jpg");
+        WriteBytes(path, ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(RedRgb), c.Options), c.Width, c.Height));
+        for (const int scale : {1, 8}) {
+            const auto start = std::chrono::steady_clock::now();
+            TPixelBuffer buffer;
+            TJpegPicture jpeg;
+            ASSERT_TRUE(jpeg.ReadHeader(path)) << c.Name;
+            EXPECT_EQ(jpeg.Width(), c.Width);
+            EXPECT_EQ(JpegErrorOf([&] { jpeg.Decode(scale, &buffer); }), JERR_OUT_OF_MEMORY) << c.Name << " 1/" << scale;
+            std::printf("%s at 1/%d: refused in %.4f s\n", c.Name, scale, SecondsSince(start));
+        }
+    }
+    EXPECT_LT(PeakResidentMegabytes() - memoryBefore, 64);
+}
+
+// A progressive picture within the pixel limit whose coefficients would
+// take more than libjpeg's memory limit fails in the decoder, not the machine.
+TEST(HostileFiles, ProgressivePictureBeyondTheDecoderMemoryIsRefused)
+{
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    progressive.FullChroma = true;
+    const TTempFolder folder;
+    const std::string path = folder.File("coefficients.jpg");
+    // 16384 × 16000 × 3 samples × 2 bytes: about 1.5 GiB of coefficients.
+    WriteBytes(path, ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(RedRgb), progressive), 16384, 16000));
+    const long memoryBefore = PeakResidentMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    TJpegPicture jpeg;
+    ASSERT_TRUE(jpeg.ReadHeader(path));
+    EXPECT_EQ(JpegErrorOf([&] { jpeg.Decode(8); }), JERR_OUT_OF_MEMORY);
+    std::printf("progressive 16384 x 16000 4:4:4 refused in %.3f s, peak grew by %ld MB\n", SecondsSince(start),
+                PeakResidentMegabytes() - memoryBefore);
+}
+
+TEST(HostileFiles, BitmapDeclaringMoreThanItHoldsIsInvalid)
+{
+    const TTempFolder folder;
+    TBitmapSpec fourBit{.Width = 7, .Height = 4, .BitCount = 4};
+    TBitmapSpec rle8{.Width = 8, .Height = 4, .BitCount = 8, .RunLength = true};
+    TBitmapSpec old{.Width = 8, .Height = 4, .BitCount = 24, .HeaderSize = 12};
+    const TBytes shortOfARow = [&] {
+        TBytes bytes = BitmapBytes(fourBit, SolidPattern(RedRgb));
+        bytes.resize(bytes.size() - 4);
+        return bytes;
+    }();
+    const std::pair<const char*, TBytes> cases[] = {
+        {"4-bit 7 x 33554400", ResizedHeaderBitmap(BitmapBytes(fourBit, SolidPattern(RedRgb)), 7, 33554400)},
+        {"top-down 7 x -33554400", ResizedHeaderBitmap(BitmapBytes(fourBit, SolidPattern(RedRgb)), 7, -33554400)},
+        {"one row short", shortOfARow},
+        {"RLE8 10000 x 10000", ResizedHeaderBitmap(BitmapBytes(rle8, SolidPattern(RedRgb)), 10000, 10000)},
+        {"OS/2 65535 x 65535", ResizedHeaderBitmap(BitmapBytes(old, SolidPattern(RedRgb)), 65535, 65535)},
+        {"header beyond the file", TBytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0}},
+        {"no magic", TBytes(200, 0)},
+    };
+    const long memoryBefore = PeakResidentMegabytes();
+    for (const auto& [name, bytes] : cases) {
+        const std::string path = folder.File("hostile.bmp");
+        WriteBytes(path, bytes);
+        EXPECT_THROW(LoadBitmapPicture(path, path), EInvalidGraphic) << name;
+    }
+    EXPECT_LT(PeakResidentMegabytes() - memoryBefore, 64);
+}
+
+// Every layout the generator makes loads with its pixels, so the header
+// checks refuse none of them.
+TEST(HostileFiles, BitmapLayoutsStillLoad)
+{
+    const TTempFolder folder;
+    const TPattern quadrants = QuadrantPattern(8, 6, 0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8);
+    const TBitmapSpec specs[] = {
+        {.BitCount = 1},
+        {.BitCount = 4},
+        {.BitCount = 8},
+        {.BitCount = 4, .RunLength = true},
+        {.BitCount = 8, .RunLength = true},
+        {.BitCount = 16},
+        {.BitCount = 16, .BitFields = true},
+        {.BitCount = 24},
+        {.BitCount = 24, .TopDown = true},
+        {.BitCount = 32},
+        {.BitCount = 32, .HeaderSize = 124, .BitFields = true},
+        {.BitCount = 24, .HeaderSize = 12},
+        {.BitCount = 8, .HeaderSize = 12},
+        {.BitCount = 24, .HeaderSize = 108},
+    };
+    for (const TBitmapSpec& spec : specs) {
+        const std::string name = std::to_string(spec.BitCount) + "-bit header " + std::to_string(spec.HeaderSize) +
+                                 (spec.RunLength ? " RLE" : "") + (spec.BitFields ? " bitfields" : "") +
+                                 (spec.TopDown ? " top-down" : "");
+        const std::string path = folder.File("layout.bmp");
+        WriteBytes(path, BitmapBytes(spec, quadrants));
+        QImage image;
+        try {
+            image = LoadBitmapPicture(path, path);
+        } catch (const EPexaroError& e) {
+            ADD_FAILURE() << name << ": " << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(8, 6)) << name;
+        if (spec.BitCount >= 16) {
+            EXPECT_TRUE(Near(image.pixel(0, 0), 0xF80000)) << name;
+            EXPECT_TRUE(Near(image.pixel(7, 5), 0xF8FCF8)) << name;
+        } else {
+            // Index (x + y) % colours into a palette of grays.
+            const int colours = 1 << spec.BitCount;
+            const int level = 3 % colours * 255 / (colours - 1);
+            EXPECT_TRUE(Near(image.pixel(2, 1), Gray(level), 0)) << name;
+        }
+    }
+}
+
+TEST(HostileFiles, PixelBufferGivesBackWhatOnePictureTook)
+{
+    TPixelBuffer buffer;
+    ASSERT_FALSE(buffer.Image(4200, 4200).isNull());
+    const std::size_t large = buffer.Capacity();
+    EXPECT_GT(large, PixelBufferKeepBytes);
+    // Still within a quarter: kept.
+    EXPECT_FALSE(buffer.Image(2200, 2200).isNull());
+    EXPECT_EQ(buffer.Capacity(), large);
+    // Far below: given back.
+    const QImage small = buffer.Image(1000, 1000);
+    ASSERT_EQ(small.size(), QSize(1000, 1000));
+    EXPECT_EQ(buffer.Capacity(), std::size_t(1000) * 1000 * 4);
+}
+
+// Valid pictures followed by a 2.5 GiB hole, and a 2.5 GiB file of zeros
+// named .bmp: the tail is never read, the zeros are refused by their magic.
+TEST(HostileFiles, HugeSparseFilesCostNeitherTimeNorMemory)
+{
+    const TTempFolder folder;
+    const off_t huge = off_t(5) << 29;
+    WriteJpeg(folder.File("tail.jpg"), 64, 48, QuadrantPattern(64, 48, RedRgb, GreenRgb, BlueRgb, WhiteRgb));
+    WriteBytes(folder.File("tail.bmp"), BitmapBytes({.BitCount = 24}, SolidPattern(BlueRgb)));
+    WriteEmptyFile(folder.File("zeros.bmp"));
+    for (const char* name : {"tail.jpg", "tail.bmp", "zeros.bmp"})
+        ASSERT_EQ(::truncate(folder.File(name).c_str(), huge), 0) << name;
+
+    const long memoryBefore = PeakResidentMegabytes();
+    auto start = std::chrono::steady_clock::now();
+    TJpegPicture jpeg;
+    ASSERT_TRUE(jpeg.ReadHeader(folder.File("tail.jpg")));
+    const QImage picture = jpeg.Decode(1);
+    EXPECT_TRUE(Near(picture.pixel(48, 36), WhiteRgb));
+    std::printf("JPEG with a 2.5 GiB tail decoded in %.4f s\n", SecondsSince(start));
+
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Near(LoadBitmapPicture("tail.bmp", folder.File("tail.bmp")).pixel(3, 3), BlueRgb, 0));
+    EXPECT_THROW(LoadBitmapPicture("zeros.bmp", folder.File("zeros.bmp")), EInvalidGraphic);
+    std::printf("bitmaps of 2.5 GiB read or refused in %.4f s\n", SecondsSince(start));
+    EXPECT_LT(PeakResidentMegabytes() - memoryBefore, 64);
+}
+
+// Print-ready CMYK pictures show in their colours, whichever way the inks
+// are stored.
+TEST(HostileFiles, CmykAndYcckJpegsShowInTheirColours)
+{
+    const TTempFolder folder;
+    const TPattern quadrants = QuadrantPattern(64, 48, RedRgb, GreenRgb, BlueRgb, WhiteRgb);
+    const std::pair<const char*, TCmykStyle> styles[] = {
+        {"adobe", TCmykStyle::AdobeInverted}, {"ycck", TCmykStyle::AdobeYcck}, {"plain", TCmykStyle::Plain}};
+    for (const auto& [name, style] : styles) {
+        const std::string path = folder.File(std::string(name) + ".jpg");
+        WriteBytes(path, CmykJpegBytes(64, 48, quadrants, style));
+        for (const int scale : {1, 8}) {
+            TPixelBuffer buffer;
+            TJpegPicture jpeg;
+            ASSERT_TRUE(jpeg.ReadHeader(path)) << name;
+            const QImage image = jpeg.Decode(scale, &buffer);
+            ASSERT_EQ(image.size(), QSize(64 / scale, 48 / scale)) << name;
+            const int q = 16 / scale;
+            EXPECT_TRUE(Near(image.pixel(q, q * 3 / 4), RedRgb, 10)) << name << " 1/" << scale;
+            EXPECT_TRUE(Near(image.pixel(3 * q, q * 3 / 4), GreenRgb, 10)) << name << " 1/" << scale;
+            EXPECT_TRUE(Near(image.pixel(q, 9 * q / 4), BlueRgb, 10)) << name << " 1/" << scale;
+            EXPECT_TRUE(Near(image.pixel(3 * q, 9 * q / 4), WhiteRgb, 10)) << name << " 1/" << scale;
+        }
+    }
+}
+
+// Inputs the loaders' fuzzers once found troublesome stay fixed: each ends
+// in a picture or in the program's own error.
+TEST(LoaderFuzzRegressions, EveryInputLoadsOrFailsCleanly)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {PEXARO_FUZZ_REGRESSIONS_JPEG, PEXARO_FUZZ_REGRESSIONS_BITMAP}) {
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        const bool jpegs = std::string(folder) == PEXARO_FUZZ_REGRESSIONS_JPEG;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "README.md")
+                continue;
+            const std::string path = entry.path().string();
+            SCOPED_TRACE(path);
+            try {
+                if (!jpegs) {
+                    LoadBitmapPicture(path, path);
+                    continue;
+                }
+                for (const int scale : {1, 8}) {
+                    TPixelBuffer buffer;
+                    TJpegPicture jpeg;
+                    if (jpeg.ReadHeader(path))
+                        jpeg.Decode(scale, &buffer);
+                }
+            } catch (const EPexaroError&) {
+            }
+        }
+    }
+}
+
+}  // namespace
