@@ -164,9 +164,9 @@ TEST(HostileFiles, ProgressivePictureBeyondTheDecoderMemoryIsRefused)
 TEST(HostileFiles, BitmapDeclaringMoreThanItHoldsIsInvalid)
 {
     const TTempFolder folder;
-    TBitmapSpec fourBit{.Width = 7, .Height = 4, .BitCount = 4};
-    TBitmapSpec rle8{.Width = 8, .Height = 4, .BitCount = 8, .RunLength = true};
-    TBitmapSpec old{.Width = 8, .Height = 4, .BitCount = 24, .HeaderSize = 12};
+    TBitmapLayout fourBit{.Width = 7, .Height = 4, .BitCount = 4};
+    TBitmapLayout rle8{.Width = 8, .Height = 4, .BitCount = 8, .RunLength = true};
+    TBitmapLayout old{.Width = 8, .Height = 4, .BitCount = 24, .HeaderSize = 12};
     const TBytes shortOfARow = [&] {
         TBytes bytes = BitmapBytes(fourBit, SolidPattern(RedRgb));
         bytes.resize(bytes.size() - 4);
@@ -196,7 +196,7 @@ TEST(HostileFiles, BitmapLayoutsStillLoad)
 {
     const TTempFolder folder;
     const TPattern quadrants = QuadrantPattern(8, 6, 0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8);
-    const TBitmapSpec specs[] = {
+    const TBitmapLayout layouts[] = {
         {.BitCount = 1},
         {.BitCount = 4},
         {.BitCount = 8},
@@ -212,12 +212,12 @@ TEST(HostileFiles, BitmapLayoutsStillLoad)
         {.BitCount = 8, .HeaderSize = 12},
         {.BitCount = 24, .HeaderSize = 108},
     };
-    for (const TBitmapSpec& spec : specs) {
-        const std::string name = std::to_string(spec.BitCount) + "-bit header " + std::to_string(spec.HeaderSize) +
-                                 (spec.RunLength ? " RLE" : "") + (spec.BitFields ? " bitfields" : "") +
-                                 (spec.TopDown ? " top-down" : "");
+    for (const TBitmapLayout& layout : layouts) {
+        const std::string name = std::to_string(layout.BitCount) + "-bit header " + std::to_string(layout.HeaderSize) +
+                                 (layout.RunLength ? " RLE" : "") + (layout.BitFields ? " bitfields" : "") +
+                                 (layout.TopDown ? " top-down" : "");
         const std::string path = folder.File("layout.bmp");
-        WriteBytes(path, BitmapBytes(spec, quadrants));
+        WriteBytes(path, BitmapBytes(layout, quadrants));
         QImage image;
         try {
             image = LoadBitmapPicture(path, path);
@@ -226,12 +226,12 @@ TEST(HostileFiles, BitmapLayoutsStillLoad)
             continue;
         }
         ASSERT_EQ(image.size(), QSize(8, 6)) << name;
-        if (spec.BitCount >= 16) {
+        if (layout.BitCount >= 16) {
             EXPECT_TRUE(Near(image.pixel(0, 0), 0xF80000)) << name;
             EXPECT_TRUE(Near(image.pixel(7, 5), 0xF8FCF8)) << name;
         } else {
             // Index (x + y) % colours into a palette of grays.
-            const int colours = 1 << spec.BitCount;
+            const int colours = 1 << layout.BitCount;
             const int level = 3 % colours * 255 / (colours - 1);
             EXPECT_TRUE(Near(image.pixel(2, 1), Gray(level), 0)) << name;
         }
