@@ -1,8 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,13 +36,40 @@ struct UCollator;
 // which sorts the entries and drops every one equal to an earlier-added one (the
 // first one found stays). The list is sorted only after Finish. Only then does
 // the search thread raise its finished flag, and the user-interface thread reads
-// and deletes entries only after it has seen that flag: the list takes no locks.
+// and deletes entries only after it has seen that flag: no lock stands between
+// the two threads (the lock inside guards only the hand-over of chunks).
+//
+// Work: the names are lower-cased and given their sort keys in chunks of
+// ChunkSize, by helper threads of the list's own while the walk goes on, and
+// sorted in parallel parts that are then merged. The result does not depend on
+// the number of threads: the order is a total one (keys, then the texts, then the
+// order of the additions). Helper threads exist only between the first full
+// chunk and the end of Finish; only the thread that calls Add and Finish touches
+// the list's entries outside the chunks it hands over.
 class TPictureList {
 public:
+    // Entries per chunk of work handed to a helper thread.
+    static constexpr uint32_t ChunkSize = 1024;
+
+    // Where the time of the last Finish went, and of the work done for Add, in
+    // seconds of wall time; for the benchmark.
+    struct TFigures {
+        int Workers = 1;                  // threads that lower-case and key names, the adding one included
+        double KeySeconds = 0;            // lower-casing and sort keys, summed over all threads
+        double KeySecondsWhileAdding = 0; // the part of it done by the adding thread inside Add
+        double KeyWaitSeconds = 0;        // in Finish, until the last chunk had its keys
+        double SortSeconds = 0;           // in Finish, the sort
+        double UniqueSeconds = 0;         // in Finish, dropping duplicates and laying out the result
+    };
+
     // An empty list ordered by ICU's collator for Locale (nullptr: the default
-    // locale, or ICU's root order when that is C or POSIX). Throws EPexaroError
-    // when ICU cannot provide a collator.
-    explicit TPictureList(const char* Locale = nullptr);
+    // locale, or ICU's root order when that is C or POSIX). Workers is the number
+    // of threads that share the work, the adding one included; 0 takes as many as
+    // the process has cores to run on. Throws EPexaroError when ICU cannot provide
+    // a collator.
+    explicit TPictureList(const char* Locale = nullptr, int Workers = 0);
+
+    // Waits for the helper threads, if Finish was never called.
     ~TPictureList();
     TPictureList(const TPictureList&) = delete;
     TPictureList& operator=(const TPictureList&) = delete;
@@ -46,15 +79,18 @@ public:
     // Throws std::logic_error after Finish.
     void Add(const std::string& Folder, const std::string& Name);
 
-    // Sorts (one sort of ICU sort keys, O(n log n)), drops the duplicates and
-    // frees what only sorting needed. A second call does nothing.
+    // Waits until every name has its key, sorts (O(n log n)), drops the
+    // duplicates, ends the helper threads and frees what only sorting needed. A
+    // second call does nothing. When a helper failed (out of memory), the names it
+    // had not done yet are left out and its error is thrown once the list is
+    // complete and finished.
     void Finish();
 
     // True once Finish has run.
     bool Finished() const { return FFinished; }
 
     // The number of entries.
-    int Count() const { return static_cast<int>(FEntries.size()); }
+    int Count() const { return static_cast<int>(FOrder.size()); }
 
     // The showable, lower-cased path of entry Index (0 ≤ Index < Count(), else
     // std::out_of_range).
@@ -66,6 +102,9 @@ public:
     // Removes entry Index; the later ones move up by one (same range rule).
     void Delete(int Index);
 
+    // The figures of the work done so far.
+    const TFigures& Figures() const { return FFigures; }
+
 private:
     struct TFolder {
         uint32_t Parent;
@@ -76,45 +115,116 @@ private:
         uint32_t ShownSize;
     };
 
-    // Names holds the raw name, the lower-cased showable name and, for a name
-    // that is not UTF-8, its identity text (lower-cased, other bytes kept).
+    // Names holds the raw name, then, unless it is the same text, the lower-cased
+    // showable name and, for a name that is not UTF-8, its identity text
+    // (lower-cased, other bytes kept).
     struct TEntry {
         const char* Names;
-        const char* Key;
         uint32_t Folder;
         uint32_t RawSize;
         uint32_t LowerSize;
-        uint32_t IdentitySize;
-        uint32_t KeySize;
-        uint32_t Order;
+        uint32_t IdentitySize : 31;
+        uint32_t LowerIsRaw : 1;
+    };
+
+    // A name as the walk found it, waiting for its key.
+    struct TRawName {
+        uint32_t Offset;
+        uint32_t Size;
+        uint32_t Folder;
+    };
+
+    // The names of a chunk from FirstName on lie in Folder, whose lower-cased
+    // path is the chunk's FolderTexts from Offset on, Size units long.
+    struct TFolderRun {
+        uint32_t FirstName;
+        uint32_t Folder;
+        uint32_t Offset;
+        uint32_t Size;
+    };
+
+    // Up to ChunkSize consecutive additions. The adding thread fills the raw part
+    // and hands the chunk over; the thread that takes it fills Entries, puts a
+    // sort record for each into its key storage and frees the raw part. The
+    // entries stay where they are for the life of the list.
+    struct TChunk {
+        uint32_t Base = 0;
+        std::vector<TRawName> Raw;
+        std::string RawNames;
+        std::vector<TFolderRun> Runs;
+        std::u16string FolderTexts;
+        std::vector<TEntry> Entries;
+    };
+
+    // What one thread needs to key names: its own collator (a collator is not
+    // thread-safe), its own storage and buffers.
+    struct TWorker {
+        UCollator* Collator = nullptr;
+        bool OwnsCollator = false;
+        TTextArena Texts;
+        TTextArena Keys;
+        std::u16string Wide;
+        std::u16string Lower;
+        std::u16string KeyText;
+        std::string LowerName;
+        std::string Names;
+        std::vector<uint8_t> Record;
+        double Seconds = 0;
+        ~TWorker();
     };
 
     const TEntry& Entry(int Index) const;
+    const TEntry& Added(uint32_t Order) const;
     uint32_t FolderIndex(const std::string& Folder);
     uint32_t AddFolder(uint32_t Parent, const std::string& Segment);
     std::string Join(uint32_t Folder, bool Shown, const char* Name, std::size_t Size) const;
     static std::string_view NameIdentity(const TEntry& E);
-    bool Less(const TEntry& A, const TEntry& B) const;
-    bool SameIdentity(const TEntry& A, const TEntry& B) const;
+    bool Less(const char* A, const char* B) const;
+    bool SameIdentity(const char* A, const char* B) const;
+
+    void HandOver(TChunk* Chunk);
+    void Process(TWorker& Worker, TChunk& Chunk);
+    void ProcessGuarded(TWorker& Worker, TChunk& Chunk);
+    void StartHelpers();
+    void HelperLoop(TWorker& Worker);
+    void StopHelpers();
+    void Sort(std::vector<const char*>& Keys);
 
     UCollator* FCollator = nullptr;
+    int FWorkers = 1;
     bool FFinished = false;
-    std::vector<TEntry> FEntries;
+
+    // After Finish: the numbers of the additions listed, in list order.
+    std::vector<uint32_t> FOrder;
     std::vector<TFolder> FFolders;
     TTextArena FTexts;
-    TTextArena FKeys;
+    TFigures FFigures;
 
     // Folders that are the same text lower-cased share one identity number.
     std::unordered_map<std::string, uint32_t> FIdentities;
 
-    // The folder of the previous Add: the walk adds the files of one folder in a row.
+    // The folder of the previous Add, and its path lower-cased (the sort key is
+    // that of the whole path): the walk adds the files of one folder in a row.
     std::string FLastFolder;
     uint32_t FLastFolderIndex = 0;
     std::u16string FLastFolderLower;
 
-    std::u16string FWide;
-    std::u16string FLower;
-    std::u16string FKeyText;
-    std::string FLowerName;
-    std::vector<uint8_t> FKeyBuffer;
+    // Every chunk in the order of the additions; the last one is being filled
+    // while FFilling is set.
+    std::vector<std::unique_ptr<TChunk>> FChunks;
+    bool FFilling = false;
+    uint32_t FAdded = 0;
+
+    // Worker 0 belongs to the adding thread; the others to the helpers.
+    std::vector<std::unique_ptr<TWorker>> FWorkerState;
+    std::vector<std::thread> FHelpers;
+    bool FHelpersTried = false;
+
+    // Guarded by FMutex: chunks handed over and not yet taken, the end of the
+    // additions, the first error of a helper.
+    std::mutex FMutex;
+    std::condition_variable FWork;
+    std::deque<TChunk*> FQueue;
+    bool FClosed = false;
+    std::exception_ptr FError;
 };

@@ -12,6 +12,15 @@ public:
     // Copies Size bytes and returns the address of the copy.
     const char* Store(const char* Bytes, std::size_t Size);
 
+    // Calls Visit(Begin, Size) for every block with the bytes stored in it, in
+    // no particular order; texts of at least one byte lie back to back in a block.
+    template <class F>
+    void ForEachBlock(const F& Visit) const
+    {
+        for (std::size_t i = 0; i < FBlocks.size(); ++i)
+            Visit(static_cast<const char*>(FBlocks[i].get()), FUsed[i]);
+    }
+
     // Frees every stored text.
     void Clear();
 
@@ -19,6 +28,8 @@ private:
     static constexpr std::size_t BlockSize = 64 * 1024;
 
     std::vector<std::unique_ptr<char[]>> FBlocks;
+    std::vector<std::size_t> FUsed;
     char* FNext = nullptr;
     std::size_t FLeft = 0;
+    std::size_t FCurrent = 0;
 };

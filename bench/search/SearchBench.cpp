@@ -1,13 +1,26 @@
-// Times the picture search on a made-up tree beside `find ROOT -type f` on the
-// same tree, and reports the search's peak memory per listed picture.
+// Times the picture search on a made-up tree beside `find` over the same tree,
+// breaks the search's time down into its steps and reports its peak memory per
+// listed picture.
 //
-//   search_bench [ENTRIES] [--keep]
+//   search_bench [COUNT] [--tree mix|plain] [--workers N] [--runs N] [--keep]
+//   search_bench --root DIR [--workers N] [--runs N]
+//   search_bench --dump ROOT FILE [--workers N]
 //
-// ENTRIES (default 100000) counts files and folders; a fifth of them are
-// pictures. Each measurement runs in a fresh process; the best of three runs is
-// reported, after one warm-up walk so that both read from the page cache.
+// mix (the default): COUNT files (default 100000) in 1,111 folders, like a photo
+//   collection: 80 % pictures with camera names in both cases, 10 % Japanese
+//   names (folders too), 1 % names that differ from another only in case.
+// plain: COUNT files and folders, a fifth of them pictures with mostly ASCII
+//   names, 25 to a folder.
+// --root walks an existing tree instead of making one; --dump writes the list of
+//   ROOT (shown path, tab, path on disk, one line per picture) to FILE.
+// --workers sets the threads of the list (default: the cores the process may
+//   use); the search with one thread is always measured beside it.
+//
+// Each search runs in a fresh process; every run's time is printed, and the
+// best, after one warm-up walk so that all read from the page cache.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +44,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int Runs = 3;
-constexpr int FilesPerFolder = 24;
-constexpr int FoldersPerFolder = 6;
-
 struct TRandom {
     uint64_t State = 88172645463325252ULL;
     uint32_t Next()
@@ -43,41 +53,49 @@ struct TRandom {
         State ^= State << 17;
         return static_cast<uint32_t>(State >> 11);
     }
+    // True with a chance of Percent in 100.
+    bool Chance(unsigned Percent) { return Next() % 100 < Percent; }
 };
 
-std::string FolderName(int Index, TRandom& Random)
+template <std::size_t N>
+std::string Format(const char* const (&Patterns)[N], TRandom& Random, long Number)
 {
-    static const char* const Patterns[] = {"Trip_%05d", "trip_%05d", "旅行%04d", "Album %d", "2019-%02d_%d",
-                                           "DCIM%03d", "家族の写真%d", "Misc.%d"};
-    char Text[64];
-    const char* Pattern = Patterns[Random.Next() % std::size(Patterns)];
-    std::snprintf(Text, sizeof Text, Pattern, Index, Index % 97);
+    char Text[96];
+    std::snprintf(Text, sizeof Text, Patterns[Random.Next() % N], Number, Number % 97);
     return Text;
 }
 
-std::string FileName(int Index, bool Picture, TRandom& Random)
+void MakeFolder(const std::string& Path)
 {
-    static const char* const Pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "写真_%04d.jpg", "Scan%04d.BMP",
-                                           "DSC%05d.Jpg",  "パノラマ%d.JPG", "photo %d.bmp"};
-    static const char* const Others[] = {"notes_%d.txt", "clip%d.MP4", "photo%d.jpeg", "icon%d.png",
-                                         "README%d",     "メモ%d.txt",  "Thumbs%d.db"};
-    char Text[64];
-    const char* Pattern = Picture ? Pictures[Random.Next() % std::size(Pictures)]
-                                  : Others[Random.Next() % std::size(Others)];
-    std::snprintf(Text, sizeof Text, Pattern, Index);
-    return Text;
+    if (mkdir(Path.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot create " + Path);
 }
 
-// Folders are a tree FoldersPerFolder wide; files are spread over all folders.
-void MakeTree(const std::string& Root, int Entries)
+void MakeFile(const std::string& Path)
 {
+    const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (Fd < 0)
+        throw std::runtime_error("cannot create " + Path);
+    close(Fd);
+}
+
+// The tree the search was first measured on.
+void MakePlainTree(const std::string& Root, int Entries)
+{
+    constexpr int FilesPerFolder = 24;
+    constexpr int FoldersPerFolder = 6;
+    static const char* const FolderPatterns[] = {"Trip_%05ld", "trip_%05ld", "旅行%04ld", "Album %ld", "2019-%02ld_%ld",
+                                                 "DCIM%03ld", "家族の写真%ld", "Misc.%ld"};
+    static const char* const Pictures[] = {"IMG_%05ld.JPG", "img_%05ld.jpg", "写真_%04ld.jpg", "Scan%04ld.BMP",
+                                           "DSC%05ld.Jpg",  "パノラマ%ld.JPG", "photo %ld.bmp"};
+    static const char* const Others[] = {"notes_%ld.txt", "clip%ld.MP4", "photo%ld.jpeg", "icon%ld.png",
+                                         "README%ld",     "メモ%ld.txt",  "Thumbs%ld.db"};
     TRandom Random;
     const int FolderCount = std::max(1, Entries / (FilesPerFolder + 1));
     std::vector<std::string> Folders{Root};
     for (int i = 1; i < FolderCount; ++i) {
-        const std::string Path = Folders[(i - 1) / FoldersPerFolder] + FolderName(i, Random) + "/";
-        if (mkdir(Path.c_str(), 0755) != 0)
-            throw std::runtime_error("cannot create " + Path);
+        const std::string Path = Folders[(i - 1) / FoldersPerFolder] + Format(FolderPatterns, Random, i) + "/";
+        MakeFolder(Path);
         Folders.push_back(Path);
     }
     const int FileCount = Entries - (FolderCount - 1);
@@ -85,11 +103,81 @@ void MakeTree(const std::string& Root, int Entries)
     for (int i = 0; i < FileCount; ++i) {
         const bool Picture = static_cast<int64_t>(i) * PictureCount / FileCount !=
                              static_cast<int64_t>(i + 1) * PictureCount / FileCount;
-        const std::string Path = Folders[i % FolderCount] + FileName(i, Picture, Random);
-        const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (Fd < 0)
-            throw std::runtime_error("cannot create " + Path);
-        close(Fd);
+        MakeFile(Folders[i % FolderCount] + (Picture ? Format(Pictures, Random, i) : Format(Others, Random, i)));
+    }
+}
+
+std::string SwapCase(std::string Text)
+{
+    for (char& c : Text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return Text;
+}
+
+// A photo collection: ten top folders, ten below each and ten below those (1,111
+// with the root), files spread evenly over all of them.
+void MakeMixTree(const std::string& Root, long Files)
+{
+    static const char* const Tops[] = {"%ld", "Photos %ld", "写真%ld", "Camera_%ld"};
+    static const char* const Middles[] = {"%ld-%02ld Trip", "DCIM%03ld", "Family %ld", "運動会%ld", "Event_%ld",
+                                          "Kyoto %ld", "お花見 %ld", "Misc.%ld"};
+    static const char* const Lows[] = {"100CANON_%ld", "%ldNIKON", "DSC_%ld", "Day %ld", "旅行 %ld",
+                                       "IMG_%ld", "Best of %ld", "家族の写真%ld"};
+    static const char* const Cameras[] = {"IMG_%04ld.JPG", "img_%04ld.jpg", "DSC_%04ld.JPG", "dsc_%04ld.jpg",
+                                          "DSCF%04ld.JPG", "P%07ld.JPG",    "_MG_%04ld.JPG", "DSC%05ld.jpg",
+                                          "IMG_2019%04ld_%06ld.jpg", "Photo %ld.jpg", "Scan%04ld.BMP", "pxl_%ld.Jpg"};
+    static const char* const Japanese[] = {"写真_%05ld.jpg", "運動会%04ld.JPG", "スクリーンショット %ld.jpg",
+                                           "家族の写真%ld.jpg", "ﾊﾟﾉﾗﾏ%ld.JPG", "花見%ld.bmp", "旅行　%ld.JPG"};
+    static const char* const JapaneseOthers[] = {"動画%ld.mp4", "メモ%ld.txt", "アルバム%ld.jpeg"};
+    static const char* const Others[] = {"IMG_%04ld.MOV", "IMG_%04ld.THM", "DSC_%04ld.NEF", "notes_%ld.txt",
+                                         "IMG_%04ld.jpeg", "Thumbs%ld.db", "IMG_%04ld.AAE", "clip%ld.MP4"};
+    static const char* const JapaneseFolders[] = {"旅行%ld", "家族の写真 %ld", "運動会_%ld", "ｱﾙﾊﾞﾑ%ld",
+                                                  "お正月%ld", "卒業式 %ld", "京都%ld", "写真%ld"};
+    TRandom Random;
+    std::vector<std::string> Folders{Root};
+    const auto Name = [&](const char* const(&Latin)[8], long Number) {
+        // A tenth of the folders have Japanese names; the patterns hold some too.
+        return Random.Chance(10) ? Format(JapaneseFolders, Random, Number) : Format(Latin, Random, Number);
+    };
+    long Number = 0;
+    for (int a = 0; a < 10; ++a) {
+        char Top[32];
+        std::snprintf(Top, sizeof Top, Tops[a % 4], 2015L + a);
+        const std::string A = Root + Top + "/";
+        MakeFolder(A);
+        Folders.push_back(A);
+        for (int b = 0; b < 10; ++b) {
+            const std::string B = A + Name(Middles, ++Number) + "/";
+            MakeFolder(B);
+            Folders.push_back(B);
+            for (int c = 0; c < 10; ++c) {
+                const std::string C = B + Name(Lows, ++Number) + "/";
+                MakeFolder(C);
+                Folders.push_back(C);
+            }
+        }
+    }
+    // The last picture name per folder that has no case twin yet.
+    std::vector<std::string> Last(Folders.size());
+    for (long i = 0; i < Files; ++i) {
+        const std::size_t Folder = static_cast<std::size_t>(i % static_cast<long>(Folders.size()));
+        const bool Picture = i % 100 < 80;
+        std::string File;
+        if (Picture && i % 100 == 0 && !Last[Folder].empty()) {
+            File = SwapCase(Last[Folder]);
+            Last[Folder].clear();
+        } else if (Random.Chance(10)) {
+            File = Picture ? Format(Japanese, Random, i) : Format(JapaneseOthers, Random, i);
+        } else {
+            File = Picture ? Format(Cameras, Random, i) : Format(Others, Random, i);
+            if (Picture)
+                Last[Folder] = File;
+        }
+        MakeFile(Folders[Folder] + File);
     }
 }
 
@@ -122,16 +210,18 @@ double TimeCommand(const std::vector<std::string>& Command)
 }
 
 struct TMeasure {
-    double Seconds = 0;
+    double Seconds = 1e30;
     long PeakKiB = 0;
     int Pictures = 0;
+    double Walk = 0;
+    TPictureList::TFigures Figures;
 };
 
 // Runs one search in a fresh process and reads back its figures.
-TMeasure MeasureSearch(const std::string& Self, const std::string& Root)
+TMeasure MeasureSearch(const std::string& Self, const std::string& Root, int Workers)
 {
     const std::string Output = Root.substr(0, Root.size() - 1) + ".measure";
-    std::vector<std::string> Command = {Self, "--measure", Root, Output};
+    std::vector<std::string> Command = {Self, "--measure", Root, Output, std::to_string(Workers)};
     std::vector<char*> Arguments;
     for (const std::string& Argument : Command)
         Arguments.push_back(const_cast<char*>(Argument.c_str()));
@@ -141,14 +231,17 @@ TMeasure MeasureSearch(const std::string& Self, const std::string& Root)
         throw std::runtime_error("cannot start the measurement");
     int Status;
     waitpid(Child, &Status, 0);
-    TMeasure Result;
+    TMeasure R;
+    TPictureList::TFigures& F = R.Figures;
     FILE* File = std::fopen(Output.c_str(), "r");
     if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || File == nullptr ||
-        std::fscanf(File, "%lf %ld %d", &Result.Seconds, &Result.PeakKiB, &Result.Pictures) != 3)
+        std::fscanf(File, "%lf %ld %d %lf %d %lf %lf %lf %lf %lf", &R.Seconds, &R.PeakKiB, &R.Pictures, &R.Walk,
+                    &F.Workers, &F.KeySeconds, &F.KeySecondsWhileAdding, &F.KeyWaitSeconds, &F.SortSeconds,
+                    &F.UniqueSeconds) != 10)
         throw std::runtime_error("the measurement failed");
     std::fclose(File);
     std::remove(Output.c_str());
-    return Result;
+    return R;
 }
 
 long MaxRssKiB()
@@ -158,35 +251,87 @@ long MaxRssKiB()
     return Usage.ru_maxrss;
 }
 
-int Measure(const std::string& Root, const std::string& Output)
+// The search as the search thread runs it (the walk, then Finish), timed step by
+// step on this process's main thread.
+int Measure(const std::string& Root, const std::string& Output, int Workers)
 {
     {
         // Load ICU's case and collation data before the base is taken.
-        TPictureList Warm;
+        TPictureList Warm(nullptr, 1);
         Warm.Add("/Ä/", "Ö.JPG");
         Warm.Finish();
     }
-    TPictureList List;
+    TPictureList List(nullptr, Workers);
     const long Base = MaxRssKiB();
     const auto Start = std::chrono::steady_clock::now();
-    {
-        TMyThread Thread(false, &List, Root);
-        Thread.wait();
-        if (!Thread.SearchDone())
-            return 1;
-    }
+    TMyThread Thread(true, &List, Root);
+    Thread.SearchFolder(Root);
+    const double Walk = Seconds(std::chrono::steady_clock::now() - Start);
+    List.Finish();
     const double Time = Seconds(std::chrono::steady_clock::now() - Start);
+    const TPictureList::TFigures& F = List.Figures();
     FILE* File = std::fopen(Output.c_str(), "w");
     if (File == nullptr)
         return 1;
-    std::fprintf(File, "%.6f %ld %d\n", Time, MaxRssKiB() - Base, List.Count());
+    std::fprintf(File, "%.6f %ld %d %.6f %d %.6f %.6f %.6f %.6f %.6f\n", Time, MaxRssKiB() - Base, List.Count(), Walk,
+                 F.Workers, F.KeySeconds, F.KeySecondsWhileAdding, F.KeyWaitSeconds, F.SortSeconds, F.UniqueSeconds);
     std::fclose(File);
     return 0;
 }
 
-void RemoveTree(const std::string& Root)
+int Dump(const std::string& Root, const std::string& Output, int Workers)
 {
-    TimeCommand({"rm", "-rf", "--", Root});
+    TPictureList List(nullptr, Workers);
+    TMyThread Thread(true, &List, Root);
+    Thread.Execute();
+    FILE* File = std::fopen(Output.c_str(), "w");
+    if (File == nullptr)
+        return 1;
+    for (int i = 0; i < List.Count(); ++i)
+        std::fprintf(File, "%s\t%s\n", List.Path(i).c_str(), List.DiskPath(i).c_str());
+    return std::fclose(File) == 0 ? 0 : 1;
+}
+
+int UsableCores()
+{
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    return sched_getaffinity(0, sizeof Set, &Set) == 0 ? CPU_COUNT(&Set) : 1;
+}
+
+struct TRuns {
+    std::vector<double> Times;
+    double Best() const { return *std::min_element(Times.begin(), Times.end()); }
+    std::string Text() const
+    {
+        std::string Result;
+        char Item[32];
+        for (double Time : Times) {
+            std::snprintf(Item, sizeof Item, " %.3f", Time);
+            Result += Item;
+        }
+        return Result;
+    }
+};
+
+void PrintSearch(const char* Title, const TRuns& Runs, const TMeasure& Best, double Find, double FindNamed)
+{
+    const TPictureList::TFigures& F = Best.Figures;
+    std::printf("%-26s %8.3f s  %.2f x find -iname, %.2f x find -type f   (runs:%s)\n", Title, Best.Seconds,
+                Best.Seconds / FindNamed, Best.Seconds / Find, Runs.Text().c_str());
+    std::printf("    %d thread(s): walk %.3f s (of it keys done by the walking thread %.3f s); "
+                "keys in all %.3f s, waited for after the walk %.3f s; sort %.3f s; uniqueness %.3f s\n",
+                F.Workers, Best.Walk, F.KeySecondsWhileAdding, F.KeySeconds, F.KeyWaitSeconds, F.SortSeconds,
+                F.UniqueSeconds);
+    std::printf("    peak memory %.1f MiB beyond base, %.0f bytes per listed picture (%d pictures)\n",
+                Best.PeakKiB / 1024.0, Best.Pictures ? Best.PeakKiB * 1024.0 / Best.Pictures : 0.0, Best.Pictures);
+}
+
+void Usage()
+{
+    std::fprintf(stderr, "usage: search_bench [COUNT] [--tree mix|plain] [--workers N] [--runs N] [--keep]\n"
+                         "       search_bench --root DIR [--workers N] [--runs N]\n"
+                         "       search_bench --dump ROOT FILE [--workers N]\n");
 }
 
 }
@@ -194,49 +339,99 @@ void RemoveTree(const std::string& Root)
 int main(int argc, char** argv)
 {
     try {
-        if (argc == 4 && std::string(argv[1]) == "--measure")
-            return Measure(argv[2], argv[3]);
+        if (argc == 5 && std::string(argv[1]) == "--measure")
+            return Measure(argv[2], argv[3], std::stoi(argv[4]));
 
-        int Entries = 100000;
+        long Count = 100000;
         bool Keep = false;
+        bool Plain = false;
+        int Workers = 0;
+        int Runs = 3;
+        std::string Given;
+        std::string DumpFile;
         for (int i = 1; i < argc; ++i) {
             const std::string Argument = argv[i];
-            if (Argument == "--keep")
+            const bool HasValue = i + 1 < argc;
+            if (Argument == "--keep") {
                 Keep = true;
-            else
-                Entries = std::stoi(Argument);
+            } else if (Argument == "--tree" && HasValue) {
+                const std::string Tree = argv[++i];
+                if (Tree != "mix" && Tree != "plain") {
+                    Usage();
+                    return 2;
+                }
+                Plain = Tree == "plain";
+            } else if (Argument == "--workers" && HasValue) {
+                Workers = std::stoi(argv[++i]);
+            } else if (Argument == "--runs" && HasValue) {
+                Runs = std::max(1, std::stoi(argv[++i]));
+            } else if (Argument == "--root" && HasValue) {
+                Given = argv[++i];
+            } else if (Argument == "--dump" && i + 2 < argc) {
+                Given = argv[++i];
+                DumpFile = argv[++i];
+            } else if (!Argument.empty() && std::isdigit(static_cast<unsigned char>(Argument[0]))) {
+                Count = std::stol(Argument);
+            } else {
+                Usage();
+                return 2;
+            }
         }
+        if (!Given.empty() && Given.back() != '/')
+            Given += '/';
+        if (!DumpFile.empty())
+            return Dump(Given, DumpFile, Workers);
         const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
 
-        std::string Pattern = (std::filesystem::temp_directory_path() / "pexaro-bench-XXXXXX").string();
-        if (mkdtemp(Pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        const std::string Root = Pattern + "/";
-        std::printf("tree: %s, %d entries\n", Root.c_str(), Entries);
-        const auto Made = std::chrono::steady_clock::now();
-        MakeTree(Root, Entries);
-        std::printf("made in %.1f s\n", Seconds(std::chrono::steady_clock::now() - Made));
+        std::string Root = Given;
+        if (Root.empty()) {
+            std::string Pattern = (std::filesystem::temp_directory_path() / "pexaro-bench-XXXXXX").string();
+            if (mkdtemp(Pattern.data()) == nullptr)
+                throw std::runtime_error("mkdtemp failed");
+            Root = Pattern + "/";
+            std::printf("tree: %s, %s, %ld %s\n", Root.c_str(), Plain ? "plain" : "photo mix", Count,
+                        Plain ? "files and folders" : "files");
+            const auto Made = std::chrono::steady_clock::now();
+            if (Plain)
+                MakePlainTree(Root, static_cast<int>(Count));
+            else
+                MakeMixTree(Root, Count);
+            std::printf("made in %.1f s\n", Seconds(std::chrono::steady_clock::now() - Made));
+        } else {
+            std::printf("tree: %s\n", Root.c_str());
+        }
+        std::printf("cores usable: %d\n", UsableCores());
+        std::fflush(stdout);
 
-        TimeCommand({"find", Root, "-type", "f"});
-        double Find = 1e30;
-        TMeasure Search;
-        Search.Seconds = 1e30;
+        const std::vector<std::string> FindFiles = {"find", Root, "-type", "f"};
+        const std::vector<std::string> FindNamed = {"find", Root, "-type", "f", "(", "-iname", "*.jpg",
+                                                    "-o", "-iname", "*.bmp", ")"};
+        TimeCommand(FindFiles);
+        TRuns Find, Named, Parallel, Single;
+        TMeasure BestParallel, BestSingle;
         for (int Run = 0; Run < Runs; ++Run) {
-            Find = std::min(Find, TimeCommand({"find", Root, "-type", "f"}));
-            const TMeasure Measured = MeasureSearch(Self, Root);
-            if (Measured.Seconds < Search.Seconds)
-                Search = Measured;
+            Find.Times.push_back(TimeCommand(FindFiles));
+            Named.Times.push_back(TimeCommand(FindNamed));
+            const TMeasure P = MeasureSearch(Self, Root, Workers);
+            Parallel.Times.push_back(P.Seconds);
+            if (P.Seconds < BestParallel.Seconds)
+                BestParallel = P;
+            const TMeasure S = MeasureSearch(Self, Root, 1);
+            Single.Times.push_back(S.Seconds);
+            if (S.Seconds < BestSingle.Seconds)
+                BestSingle = S;
         }
 
-        std::printf("find -type f   %8.3f s\n", Find);
-        std::printf("picture search %8.3f s   (%.2f x find)\n", Search.Seconds, Search.Seconds / Find);
-        std::printf("pictures       %8d\n", Search.Pictures);
-        std::printf("peak memory    %8.1f MiB beyond base, %.0f bytes per picture\n", Search.PeakKiB / 1024.0,
-                    Search.Pictures ? Search.PeakKiB * 1024.0 / Search.Pictures : 0.0);
+        std::printf("find -type f               %8.3f s   (runs:%s)\n", Find.Best(), Find.Text().c_str());
+        std::printf("find -type f -iname ...    %8.3f s   (runs:%s)\n", Named.Best(), Named.Text().c_str());
+        PrintSearch("picture search", Parallel, BestParallel, Find.Best(), Named.Best());
+        PrintSearch("picture search, 1 thread", Single, BestSingle, Find.Best(), Named.Best());
+        if (!Given.empty())
+            return 0;
         if (Keep)
             std::printf("kept %s\n", Root.c_str());
         else
-            RemoveTree(Root);
+            TimeCommand({"rm", "-rf", "--", Root});
         return 0;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "search_bench: %s\n", Error.what());
