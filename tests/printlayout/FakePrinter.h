@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Desktop.h"
+#include "RecordingDesktop.h"
 #include "PrintLayout.h"
 #include "RvPrinters.h"
 
@@ -10,27 +10,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// A desktop that records every message box and answers it at once.
-class TRecordingDesktop : public TDesktop {
-public:
-    struct TMessage {
-        std::string Text;
-        std::string Caption;
-        TIcon Icon;
-    };
-
-    void ShowMessage(const std::string& text, const std::string& caption, TIcon icon) override
-    {
-        Messages.push_back({text, caption, icon});
-    }
-    void Terminate() override { ++Terminations; }
-    void OpenFolder(const std::string& folder) override { OpenedFolders.push_back(folder); }
-
-    std::vector<TMessage> Messages;
-    std::vector<std::string> OpenedFolders;
-    int Terminations = 0;
-};
 
 // The A4 page at 600 dpi of the worked example: 4960 × 7016, printable
 // 4760 × 6816 at 100, 100.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Desktop.h"
+#include "RecordingDesktop.h"
 #include "Fixtures.h"
 #include "U_Form.h"
 
@@ -13,27 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A desktop that records what the program asks of it and answers at once.
-class TRecordingDesktop : public TDesktop {
-public:
-    struct TMessage {
-        std::string Text;
-        std::string Caption;
-        TIcon Icon;
-    };
-
-    void ShowMessage(const std::string& text, const std::string& caption, TIcon icon) override
-    {
-        Messages.push_back({text, caption, icon});
-    }
-    void Terminate() override { ++Terminations; }
-    void OpenFolder(const std::string& folder) override { OpenedFolders.push_back(folder); }
-
-    std::vector<TMessage> Messages;
-    std::vector<std::string> OpenedFolders;
-    int Terminations = 0;
-};
 
 // The desktop of the test program's application object: what its backstop
 // reports lands here.
