@@ -1,10 +1,7 @@
 #include "U_exif.h"
 
 #include "FileAccess.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/utf8.h>
+#include "Utf8OrCp932.h"
 
 #include <cerrno>
 #include <cmath>
@@ -175,85 +172,6 @@ TText ApexAperture(const TFraction& f)
     return FormatFloat(RoundHalfEven(std::sqrt(*power) * 10) / 10);
 }
 
-bool IsValidUtf8(const std::string& bytes)
-{
-    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
-// ICU's CP932 table writes U+001A for a byte it cannot map; the text is to
-// show U+FFFD there, as for invalid UTF-8.
-void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, std::int32_t,
-                     UConverterCallbackReason reason, UErrorCode* status)
-{
-    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
-        return;
-    static const UChar replacement = 0xFFFD;
-    *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
-}
-
-void AppendUtf8(std::string& text, const UChar* wide, std::int32_t length)
-{
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U16_NEXT(wide, i, length, c);
-        if (U_IS_SURROGATE(c))
-            c = 0xFFFD;
-        std::uint8_t out[U8_MAX_LENGTH];
-        std::int32_t n = 0;
-        U8_APPEND_UNSAFE(out, n, c);
-        text.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
-    }
-}
-
-// ICU's table follows IBM in swapping the control codes 0x1A, 0x1C and 0x7F;
-// Windows keeps every control code as it is. A control code is never part of
-// a two-byte character, so those bytes are passed on unchanged.
-bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// Japanese cameras and phones write their texts in Shift-JIS. A text that is
-// valid UTF-8 is kept; any other is read as CP932 (Windows-31J), and only
-// bytes that are neither become U+FFFD.
-std::string CameraText(const std::string& bytes)
-{
-    if (IsValidUtf8(bytes))
-        return bytes;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("windows-31j", &status), &ucnv_close);
-    if (U_SUCCESS(status))
-        ucnv_setToUCallBack(converter.get(), ReplaceWithFffd, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status))
-        return bytes;
-    std::string text;
-    // Two-byte characters give one unit each and a byte alone at most one.
-    std::u16string wide(bytes.size() + 1, u'\0');
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (IsControlByte(static_cast<unsigned char>(bytes[i]))) {
-            text += bytes[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < bytes.size() && !IsControlByte(static_cast<unsigned char>(bytes[end])))
-            ++end;
-        status = U_ZERO_ERROR;
-        const std::int32_t length = ucnv_toUChars(converter.get(), wide.data(), static_cast<std::int32_t>(wide.size()),
-                                                  bytes.data() + i, static_cast<std::int32_t>(end - i), &status);
-        if (U_FAILURE(status))
-            return bytes;
-        AppendUtf8(text, wide.data(), length);
-        i = end;
-    }
-    return text;
-}
-
 // A field counts as absent when only spaces and control characters remain.
 bool IsBlank(const std::string& text)
 {
@@ -420,7 +338,8 @@ private:
             for (std::uint32_t i = 0; i < pending.Count; ++i)
                 if (bytes[i] >= 20)
                     text += char(bytes[i]);
-            *pending.Field = CameraText(text);
+            // Japanese cameras and phones write their texts in Shift-JIS.
+            *pending.Field = Utf8OrCp932(text);
         }
     }
 

@@ -1,8 +1,9 @@
 #include "PathText.h"
 
-#include <unicode/utf8.h>
+#include <string_view>
 
 #include "IcuText.h"
+#include "Utf8OrCp932.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string LowerCase(const std::string& Text)
     std::u16string Wide;
     std::u16string Lower;
     std::string Result;
-    Utf8ToUtf16(Text.data(), Text.size(), Wide);
+    ShowableUtf16(Text.data(), Text.size(), Wide);
     LowerUtf16(Wide, Lower);
     Utf16ToUtf8(Lower, Result);
     return Result;
@@ -34,21 +35,28 @@ std::string ShowableText(const std::string& Bytes)
 {
     if (IsValidUtf8(Bytes.data(), Bytes.size()))
         return Bytes;
+    // A folder made on one system may hold names copied from another, so each
+    // part is read on its own.
+    const std::string_view Path(Bytes);
     std::string Result;
     Result.reserve(Bytes.size() + 8);
-    const auto* Text = reinterpret_cast<const uint8_t*>(Bytes.data());
-    const int32_t Length = static_cast<int32_t>(Bytes.size());
-    int32_t i = 0;
-    while (i < Length) {
-        const int32_t Start = i;
-        UChar32 c;
-        U8_NEXT(Text, i, Length, c);
-        if (c < 0)
-            Result += "\xEF\xBF\xBD";
-        else
-            Result.append(Bytes, Start, i - Start);
+    for (std::size_t Start = 0;;) {
+        const std::size_t Slash = Path.find('/', Start);
+        Result += Utf8OrCp932(Path.substr(Start, Slash == std::string_view::npos ? Slash : Slash - Start));
+        if (Slash == std::string_view::npos)
+            return Result;
+        Result += '/';
+        Start = Slash + 1;
     }
-    return Result;
+}
+
+bool ShowableUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
+{
+    if (Utf8ToUtf16(Bytes, Size, Out))
+        return true;
+    const std::string Shown = ShowableText(std::string(Bytes, Size));
+    Utf8ToUtf16(Shown.data(), Shown.size(), Out);
+    return false;
 }
 
 bool HasExtension(const std::string& Name, const std::string& Ext)

@@ -1,18 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Text helpers for picture paths. Paths are UTF-8 byte strings with "/" as the
 // delimiter; a multi-byte UTF-8 character never contains a "/" byte, so paths
 // are split at "/" bytes. Every function is thread-safe and allocates its result.
 
-// The text converted to lower case by ICU for the default locale. Bytes that are
-// not valid UTF-8 come back as U+FFFD.
+// The text as ShowableText shows it, converted to lower case by ICU for the
+// default locale.
 std::string LowerCase(const std::string& Text);
 
-// The bytes as showable UTF-8: valid UTF-8 is returned unchanged, every invalid
-// sequence is replaced by one U+FFFD.
+// The bytes as showable UTF-8: valid UTF-8 is returned unchanged; otherwise each
+// part between "/" that is not valid UTF-8 is read as CP932 (Utf8OrCp932: names
+// made on Japanese Windows), and only bytes that are neither become U+FFFD. No
+// CP932 character holds a "/" byte, so the parts are those of the path.
 std::string ShowableText(const std::string& Bytes);
+
+// ShowableText of the bytes, in UTF-16 (Out is overwritten). Returns true when
+// the bytes were valid UTF-8.
+bool ShowableUtf16(const char* Bytes, std::size_t Size, std::u16string& Out);
 
 // True when the extension of Name, lower-cased, equals Ext, lower-cased (both
 // with LowerCase). The extension runs from the last "." after the last "/" to the

@@ -2,7 +2,6 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
-#include <unicode/utf8.h>
 
 #include <sched.h>
 
@@ -22,28 +21,32 @@ namespace {
 
 constexpr uint32_t NoFolder = std::numeric_limits<uint32_t>::max();
 
-// The text by which equal entries are recognised: valid UTF-8 lower-cased, every
-// invalid byte kept as it is.
+// CP932's two-byte characters as ICU's converter reads them: a lead byte and a
+// byte of the trail range form one character, even an unassigned one.
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// The text by which equal entries are recognised. Valid UTF-8: the text
+// lower-cased. Any other: the shown text lower-cased, then a zero byte (no name
+// holds one) and the bytes themselves with the ASCII letters that are
+// characters of their own lower-cased. So IMG.JPG and img.jpg written in CP932
+// are one picture, while different bytes that show alike (CP932 maps some
+// characters twice, and any bytes that are neither show as U+FFFD) stay apart.
 std::string IdentityText(const std::string& Bytes)
 {
     if (IsValidUtf8(Bytes.data(), Bytes.size()))
         return LowerCase(Bytes);
-    std::string Result;
-    const auto* Text = reinterpret_cast<const uint8_t*>(Bytes.data());
-    const int32_t Length = static_cast<int32_t>(Bytes.size());
-    int32_t Run = 0;
-    int32_t i = 0;
-    while (i < Length) {
-        const int32_t Start = i;
-        UChar32 c;
-        U8_NEXT(Text, i, Length, c);
-        if (c >= 0)
-            continue;
-        Result += LowerCase(Bytes.substr(Run, Start - Run));
-        Result.append(Bytes, Start, i - Start);
-        Run = i;
+    std::string Result = LowerCase(Bytes);
+    Result += '\0';
+    const std::size_t Start = Result.size();
+    Result += Bytes;
+    for (std::size_t i = Start; i < Result.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Result[i]);
+        if (IsCp932Lead(c) && i + 1 < Result.size() && IsCp932Trail(static_cast<unsigned char>(Result[i + 1])))
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            Result[i] = static_cast<char>(c - 'A' + 'a');
     }
-    Result += LowerCase(Bytes.substr(Run));
     return Result;
 }
 
@@ -283,7 +286,7 @@ void TPictureList::Process(TWorker& W, TChunk& Chunk)
         const TRawName& Raw = Chunk.Raw[i];
         const char* Name = Chunk.RawNames.data() + Raw.Offset;
 
-        const bool Valid = Utf8ToUtf16(Name, Raw.Size, W.Wide);
+        const bool Valid = ShowableUtf16(Name, Raw.Size, W.Wide);
         LowerUtf16(W.Wide, W.Lower);
         Utf16ToUtf8(W.Lower, W.LowerName);
 
@@ -361,7 +364,7 @@ uint32_t TPictureList::FolderIndex(const std::string& Folder)
     FLastFolder = Folder;
     FLastFolderIndex = Index;
     std::u16string Wide;
-    Utf8ToUtf16(Folder.data(), Folder.size(), Wide);
+    ShowableUtf16(Folder.data(), Folder.size(), Wide);
     LowerUtf16(Wide, FLastFolderLower);
     return Index;
 }

@@ -21,16 +21,17 @@ struct UCollator;
 //
 // Each entry has two texts:
 // - Path: the folder as walked, then the file name lower-cased (LowerCase), both
-//   made showable (bytes that are not UTF-8 shown as U+FFFD). It is what the user
-//   sees, and the order and the equality of entries are those of this text with
-//   case ignored.
+//   made showable (ShowableText: a name that is not UTF-8 read as CP932, bytes
+//   that are neither shown as U+FFFD). It is what the user sees, and the order
+//   and the equality of entries are those of this text with case ignored.
 // - DiskPath: the same folder and the name as found on disk, byte for byte. Names
 //   are case-sensitive on Linux, so every file access uses this one.
 //
 // Two entries are equal when their paths lower-cased are the same text (exactly;
-// kana, width forms and ß stay distinct). Where a path holds bytes that are not
-// UTF-8, those bytes themselves take part, so that two different files that merely
-// look the same are both kept.
+// kana, width forms and ß stay distinct). Where a name holds bytes that are not
+// UTF-8, those bytes themselves take part too (only ASCII letters that stand
+// alone count without case), so that two different files that merely look the
+// same are both kept.
 //
 // Life cycle: the search thread calls Add for every picture found, then Finish,
 // which sorts the entries and drops every one equal to an earlier-added one (the

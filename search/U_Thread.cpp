@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "PathText.h"
@@ -19,7 +22,7 @@ constexpr std::size_t MaxOpenFolders = 64;
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-enum class TKind : uint8_t { Folder, Picture };
+enum class TKind : uint8_t { Folder, LinkedFolder, Picture };
 
 struct TItem {
     uint32_t Offset;
@@ -46,22 +49,27 @@ bool IsPictureName(const std::string& Name)
 }
 
 // Depth first with an explicit stack, in the order of recursion: a subfolder's
-// whole subtree comes before the remaining entries of its folder.
+// whole subtree comes before the remaining entries of its folder. Stop is
+// looked at between entries.
 class TWalker {
 public:
-    explicit TWalker(TPictureList& List) : FList(List) {}
+    TWalker(TPictureList& List, const std::atomic<bool>& Stop) : FList(List), FStop(Stop) {}
     ~TWalker();
 
     void Walk(const std::string& Root);
 
 private:
-    void Enter(int Fd);
+    bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
+    void Enter(int Fd, bool ThroughLink);
     int OpenTop();
     void CloseShallowest();
     void Pop();
 
     TPictureList& FList;
+    const std::atomic<bool>& FStop;
     std::vector<TFrame> FStack;
+    // Every folder entered in this walk, by device and inode.
+    std::set<std::pair<dev_t, ino_t>> FWalked;
     std::string FFolder;
     std::string FName;
     std::size_t FOpen = 0;
@@ -80,8 +88,8 @@ void TWalker::Walk(const std::string& Root)
     const int Fd = open(Root.c_str(), FolderFlags);
     if (Fd < 0)
         return;
-    Enter(Fd);
-    while (!FStack.empty()) {
+    Enter(Fd, false);
+    while (!FStack.empty() && !Stopped()) {
         TFrame& Top = FStack.back();
         if (Top.Next == Top.Items.size()) {
             Pop();
@@ -102,13 +110,19 @@ void TWalker::Walk(const std::string& Root)
             continue;
         FFolder += FName;
         FFolder += '/';
-        Enter(Fd2);
+        Enter(Fd2, Item.Kind == TKind::LinkedFolder);
     }
 }
 
 // Takes Fd, the folder FFolder names, lists it and puts it on the stack; closes
-// Fd instead when the folder is already on the way down or cannot be listed.
-void TWalker::Enter(int Fd)
+// Fd instead when the folder is already on the way down, was reached through a
+// link but has been walked before, or cannot be listed.
+//
+// Links that lead to the same folder again and again would multiply the walk
+// (two links to the next folder on each of twenty levels make a million
+// paths), so a folder is walked through a link only once. A real subfolder is
+// always walked: a tree without links is listed whole, as it stands.
+void TWalker::Enter(int Fd, bool ThroughLink)
 {
     struct stat Info;
     if (fstat(Fd, &Info) != 0) {
@@ -120,6 +134,11 @@ void TWalker::Enter(int Fd)
             close(Fd);
             return;
         }
+    const bool WalkedBefore = !FWalked.emplace(Info.st_dev, Info.st_ino).second;
+    if (ThroughLink && WalkedBefore) {
+        close(Fd);
+        return;
+    }
     const int ListFd = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
     DIR* Dir = ListFd < 0 ? nullptr : fdopendir(ListFd);
     if (Dir == nullptr) {
@@ -135,12 +154,16 @@ void TWalker::Enter(int Fd)
     Frame.FolderSize = FFolder.size();
     bool HasFolders = false;
     while (const dirent* Entry = readdir(Dir)) {
+        // A folder may hold millions of entries.
+        if (Stopped())
+            break;
         const char* Name = Entry->d_name;
         if (Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)))
             continue;
         FName.assign(Name);
         bool IsFolder = false;
         bool IsFile = false;
+        bool IsLink = Entry->d_type == DT_LNK;
         switch (Entry->d_type) {
         case DT_DIR:
             IsFolder = true;
@@ -151,7 +174,12 @@ void TWalker::Enter(int Fd)
         case DT_LNK:
         case DT_UNKNOWN: {
             struct stat Target;
-            if (fstatat(Fd, Name, &Target, 0) != 0)
+            if (Entry->d_type == DT_UNKNOWN) {
+                if (fstatat(Fd, Name, &Target, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                IsLink = S_ISLNK(Target.st_mode);
+            }
+            if (IsLink && fstatat(Fd, Name, &Target, 0) != 0)
                 continue;
             IsFolder = S_ISDIR(Target.st_mode);
             IsFile = S_ISREG(Target.st_mode);
@@ -164,8 +192,9 @@ void TWalker::Enter(int Fd)
         if (!IsFolder && !(IsFile && IsPictureName(FName)))
             continue;
         HasFolders |= IsFolder;
-        Frame.Items.push_back(TItem{static_cast<uint32_t>(Frame.Names.size()), static_cast<uint32_t>(FName.size()),
-                                    IsFolder ? TKind::Folder : TKind::Picture});
+        const TKind Kind = !IsFolder ? TKind::Picture : IsLink ? TKind::LinkedFolder : TKind::Folder;
+        Frame.Items.push_back(
+            TItem{static_cast<uint32_t>(Frame.Names.size()), static_cast<uint32_t>(FName.size()), Kind});
         Frame.Names += FName;
     }
     closedir(Dir);
@@ -255,19 +284,23 @@ TMyThread::TMyThread(bool CreateSuspended, TPictureList* List, const std::string
 
 TMyThread::~TMyThread()
 {
+    RequestStop();
     wait();
 }
 
 void TMyThread::Execute()
 {
     SearchFolder(FRootFolder);
+    // A stopped search hands nothing over: its owner is going away.
+    if (StopRequested())
+        return;
     FList->Finish();
     FSearchDone.store(true, std::memory_order_release);
 }
 
 void TMyThread::SearchFolder(const std::string& Folder)
 {
-    TWalker Walker(*FList);
+    TWalker Walker(*FList, FStopRequested);
     if (!Folder.empty() && Folder.back() != '/')
         Walker.Walk(Folder + "/");
     else
@@ -281,6 +314,8 @@ void TMyThread::run()
     } catch (...) {
         // A walk ended early (out of memory, say) still hands over what it found,
         // sorted, rather than leave the show waiting for ever.
+        if (StopRequested())
+            return;
         FList->Finish();
         FSearchDone.store(true, std::memory_order_release);
     }

@@ -16,20 +16,29 @@ public:
     // CreateSuspended (then start() starts it).
     TMyThread(bool CreateSuspended, TPictureList* List, const std::string& RootFolder);
 
-    // Waits until the thread has ended: the walk does not look at stop requests,
-    // so this lasts until the walk is complete.
+    // Asks the walk to stop (RequestStop) and waits until the thread has ended,
+    // which takes at most the time between two entries of the walk, or the
+    // list's Finish when the walk was already complete. Only then may the list go.
     ~TMyThread() override;
 
-    // The thread's body: SearchFolder(RootFolder), then the list's Finish, then
-    // the finished flag. Callable directly, for a search on the calling thread,
-    // when the thread is not running.
+    // Asks the walk to stop at its next entry; from any thread, at any time. A
+    // stopped search never raises the finished flag, and leaves the list
+    // unfinished (it may only be deleted).
+    void RequestStop() { FStopRequested.store(true, std::memory_order_relaxed); }
+    bool StopRequested() const { return FStopRequested.load(std::memory_order_relaxed); }
+
+    // The thread's body: SearchFolder(RootFolder), then, unless a stop was
+    // requested, the list's Finish and the finished flag. Callable directly, for
+    // a search on the calling thread, when the thread is not running.
     void Execute();
 
     // Walks Folder (a "/" is added when it lacks one) and every folder below it
     // depth first, adding each picture to the list. Dot-files are included;
-    // folders that cannot be read add nothing; links are followed, but never into
+    // folders that cannot be read add nothing. Links are followed, but never into
     // a folder already on the way from Folder down (so a link back to an ancestor
-    // ends). Only regular files are listed. Reports nothing.
+    // ends), nor into a folder (device and inode) this walk has entered before;
+    // real subfolders are always walked. Only regular files are listed. Returns
+    // early, between two entries, once a stop is requested. Reports nothing.
     void SearchFolder(const std::string& Folder);
 
     // True once the list is complete and sorted; from then on the list belongs to
@@ -43,4 +52,5 @@ private:
     TPictureList* FList;
     std::string FRootFolder;
     std::atomic<bool> FSearchDone{false};
+    std::atomic<bool> FStopRequested{false};
 };

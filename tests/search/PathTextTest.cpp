@@ -65,20 +65,26 @@ TEST(LowerCase, LowersEveryScriptButKeepsDistinctLetters)
         {"アあｱ", "アあｱ"},
         {"", ""},
         {"A\xff", "a\xEF\xBF\xBD"},
+        {"IMG\x83\x4C\x82\x60.JPG", "imgキａ.jpg"},
     };
     for (const auto& [Text, Expected] : Cases)
         EXPECT_EQ(LowerCase(Text), Expected) << Text;
 }
 
-TEST(ShowableText, ReplacesEachInvalidSequence)
+// Names that are not UTF-8 were made on Japanese Windows: each part of the path
+// is read as CP932 on its own, and only bytes that are neither show as U+FFFD.
+TEST(ShowableText, ReadsPartsThatAreNotUtf8AsCp932)
 {
     const std::pair<const char*, const char*> Cases[] = {
         {"plain/写真.jpg", "plain/写真.jpg"},
-        {"bad\xff.jpg", "bad\xEF\xBF\xBD.jpg"},
-        {"\xe5\x86", "\xEF\xBF\xBD"},
-        {"\xe5\x86/x", "\xEF\xBF\xBD/x"},
-        {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\x83\x4C\x83\x84\x83\x6D\x83\x93.jpg", "キヤノン.jpg"},
+        {"写真/\x83\x4C\x83\x84\x83\x6D\x83\x93/\xB6\xD2\xD7.jpg", "写真/キヤノン/ｶﾒﾗ.jpg"},
+        {"bad\xff.jpg", "bad\uFFFD.jpg"},
+        {"A\x80" "B\x81 C", "A\uFFFDB\uFFFD C"},
+        {"\x83/x", "\uFFFD/x"},
+        {"\x85\x40.jpg", "\uFFFD.jpg"},
+        {"\x83\x4C\x1A", "キ\x1A"},
+        {"\xe5\x86/x", "蜀/x"},
     };
     for (const auto& [Bytes, Expected] : Cases)
         EXPECT_EQ(ShowableText(Bytes), Expected) << Bytes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,20 +102,43 @@ TEST(PictureList, DropsPathsThatDifferOnlyInCase)
     EXPECT_EQ(List.DiskPath(1), "/r/A/x.jpg");
 }
 
-TEST(PictureList, ShowsBytesThatAreNotUtf8AndKeepsThemForTheDisk)
+// Names that are not UTF-8 show as CP932, bytes that are neither as U+FFFD; the
+// bytes themselves tell files apart, case aside.
+TEST(PictureList, ShowsNamesThatAreNotUtf8AsCp932AndKeepsThemForTheDisk)
 {
-    TPictureList List("en_US");
-    List.Add("/p/", "bad\xff.JPG");
-    List.Add("/p/", "bad\xfe.jpg");
-    List.Add("/p/", "BAD\xff.jpg");
-    List.Add("/p\xff/", "a.jpg");
-    List.Finish();
-    // The two names that look alike are different files: both stay.
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{"/p/bad\uFFFD.jpg", "/p/bad\uFFFD.jpg", "/p\uFFFD/a.jpg"}));
-    const std::vector<std::string> OnDisk = DiskPaths(List);
-    EXPECT_EQ(std::count(OnDisk.begin(), OnDisk.end(), "/p/bad\xff.JPG"), 1);
-    EXPECT_EQ(std::count(OnDisk.begin(), OnDisk.end(), "/p/bad\xfe.jpg"), 1);
-    EXPECT_EQ(OnDisk[2], "/p\xff/a.jpg");
+    const std::string Canon = "\x83\x4C\x83\x84\x83\x6D\x83\x93";
+    const std::vector<std::pair<std::string, std::string>> Added = {
+        {"/p/", Canon + ".JPG"},
+        {"/p/", Canon + ".jpg"},       // the same name but for case: dropped
+        {"/p/", "キヤノン.jpg"},       // the same look in UTF-8: another file
+        {"/p/", "\x83\x41.jpg"},       // ア: its second byte is "A" ...
+        {"/p/", "\x83\x61.jpg"},       // ... and ヂ's "a", yet they differ
+        {"/p/", "\x87\x54.jpg"},       // Ⅰ, which CP932 also has ...
+        {"/p/", "\xFA\x4A.jpg"},       // ... at another place
+        {"/p/", "bad\xff.JPG"},
+        {"/p/", "bad\xfe.jpg"},        // neither UTF-8 nor CP932, as the one before
+        {"/p/", "BAD\xff.jpg"},        // the first one but for case: dropped
+        {"/\x8E\xCA\x90\x5E/", "A.jpg"}, // 写真 in CP932
+        {"/p\xff/", "a.jpg"},
+    };
+    const std::multiset<std::string> Shown = {
+        "/p/キヤノン.jpg", "/p/キヤノン.jpg", "/p/ア.jpg",         "/p/ヂ.jpg",       "/p/ⅰ.jpg",
+        "/p/ⅰ.jpg",        "/p/bad\uFFFD.jpg", "/p/bad\uFFFD.jpg", "/写真/a.jpg", "/p\uFFFD/a.jpg",
+    };
+    for (const char* Locale : Locales) {
+        TPictureList List(Locale);
+        for (const auto& [Folder, Name] : Added)
+            List.Add(Folder, Name);
+        List.Finish();
+        const std::vector<std::string> Found = Paths(List);
+        EXPECT_EQ(std::multiset<std::string>(Found.begin(), Found.end()), Shown) << Locale;
+        // The first one found stays.
+        const std::vector<std::string> OnDisk = DiskPaths(List);
+        for (const auto& [Folder, Name] : Added) {
+            const bool Dropped = Name == Canon + ".jpg" || Name == "BAD\xff.jpg";
+            EXPECT_EQ(std::count(OnDisk.begin(), OnDisk.end(), Folder + Name), Dropped ? 0 : 1) << Locale << " " << Name;
+        }
+    }
 }
 
 TEST(PictureList, DeletesByIndexAndGuardsItsRange)

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,13 +73,62 @@ TEST(SearchThread, OrdersMixedCaseAndJapaneseNames)
 TEST(SearchThread, FollowsLinksButNotBackUpItsOwnPath)
 {
     TTempTree Tree;
-    Tree.File("a/x.jpg");
-    Tree.Link("a/b/up", "../..");
-    Tree.Link("a/self", ".");
-    Tree.Link("c", "a");
-    Tree.Link("a/b/loop1", "../b2");
-    Tree.Link("a/b2/loop2", "../b");
-    EXPECT_EQ(Search(Tree.Root()), (std::vector<std::string>{"a/x.jpg", "c/x.jpg"}));
+    Tree.File("in/a/x.jpg");
+    Tree.File("out/y.jpg");
+    Tree.Link("in/a/b/up", "../..");
+    Tree.Link("in/a/self", ".");
+    Tree.Link("in/c", "../out");
+    Tree.Link("in/a/b/loop1", "../b2");
+    Tree.Link("in/a/b2/loop2", "../b");
+    EXPECT_EQ(Search(Tree.Root() + "in/"), (std::vector<std::string>{"a/x.jpg", "c/y.jpg"}));
+}
+
+// The folder (device and inode) a listed picture lies in.
+std::pair<dev_t, ino_t> FolderOf(const std::string& Path)
+{
+    struct stat Info;
+    EXPECT_EQ(stat(Path.substr(0, Path.rfind('/')).c_str(), &Info), 0) << Path;
+    return {Info.st_dev, Info.st_ino};
+}
+
+// Folders L0 .. L18 each holding a picture and two links to the next one make
+// 2^19 - 1 paths to walk; each folder is walked once.
+TEST(SearchThread, WalksAFolderReachedThroughLinksOnce)
+{
+    TTempTree Tree;
+    constexpr int Levels = 19;
+    for (int i = 0; i < Levels; ++i) {
+        const std::string Folder = "L" + std::to_string(i) + "/";
+        Tree.File(Folder + "p.jpg");
+        if (i + 1 < Levels)
+            for (const char* Link : {"a", "b"})
+                Tree.Link(Folder + Link, "../L" + std::to_string(i + 1));
+    }
+    const auto Start = std::chrono::steady_clock::now();
+    std::vector<std::string> OnDisk;
+    const std::vector<std::string> Found = Search(Tree.Root() + "L0/", &OnDisk);
+    std::printf("[ figures  ] %d levels of two links each: %zu pictures in %.1f ms\n", Levels, Found.size(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
+    std::set<std::pair<dev_t, ino_t>> Folders;
+    for (const std::string& Path : OnDisk)
+        Folders.insert(FolderOf(Path));
+    EXPECT_EQ(Found.size(), static_cast<std::size_t>(Levels));
+    EXPECT_EQ(Folders.size(), static_cast<std::size_t>(Levels));
+}
+
+// A real subfolder is walked even when a link led into it before, so a tree
+// without links lists as it stands.
+TEST(SearchThread, WalksRealFoldersAfterLinksToThem)
+{
+    TTempTree Tree;
+    Tree.File("real/x.jpg");
+    Tree.File("real/deeper/y.jpg");
+    Tree.Link("link", "real");
+    Tree.Link("real/deeper/again", "..");
+    const std::vector<std::string> Found = Search(Tree.Root());
+    for (const char* Path : {"real/deeper/y.jpg", "real/x.jpg"})
+        EXPECT_EQ(std::count(Found.begin(), Found.end(), Path), 1) << Path;
+    EXPECT_LE(Found.size(), 4U);
 }
 
 TEST(SearchThread, HandlesRootsThatCannotBeWalked)
@@ -99,14 +153,19 @@ TEST(SearchThread, AddsTheDelimiterARootLacks)
     EXPECT_EQ(List.Path(0), Root + "/a.jpg");
 }
 
-TEST(SearchThread, KeepsNamesThatAreNotUtf8ForTheDisk)
+// Names made on Japanese Windows show as CP932; bytes that are neither UTF-8 nor
+// CP932 as U+FFFD.
+TEST(SearchThread, ShowsNamesThatAreNotUtf8AndKeepsThemForTheDisk)
 {
     TTempTree Tree;
     Tree.File("bad\xff.JPG");
     Tree.File("f\xfe/ok.jpg");
+    Tree.File("\x83\x4C\x83\x84\x83\x6D\x83\x93.JPG");
+    Tree.File("\x8E\xCA\x90\x5E/IMG_0001.JPG");
     std::vector<std::string> OnDisk;
-    EXPECT_EQ(Search(Tree.Root(), &OnDisk), (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg"}));
-    ASSERT_EQ(OnDisk.size(), 2U);
+    EXPECT_EQ(Search(Tree.Root(), &OnDisk), (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg",
+                                                                       "キヤノン.jpg", "写真/img_0001.jpg"}));
+    ASSERT_EQ(OnDisk.size(), 4U);
     for (const std::string& Path : OnDisk)
         EXPECT_EQ(access(Path.c_str(), R_OK), 0) << Path;
 }
@@ -232,16 +291,64 @@ TEST(SearchThread, RunsOnItsOwnThreadAndHandsOverWhenDone)
     EXPECT_EQ(List.Count(), 200);
 }
 
-TEST(SearchThread, DestructionWaitsForTheWalk)
+// Creates Folders folders f0, f1 ... below Root, each holding Files pictures.
+void WriteFolders(const std::string& Root, int Folders, int Files)
+{
+    for (int f = 0; f < Folders; ++f) {
+        const std::string Folder = Root + "f" + std::to_string(f);
+        ASSERT_EQ(mkdir(Folder.c_str(), 0755), 0);
+        const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(Fd, 0);
+        for (int i = 0; i < Files; ++i)
+            close(openat(Fd, ("p" + std::to_string(i) + ".jpg").c_str(), O_WRONLY | O_CREAT, 0644));
+        close(Fd);
+    }
+}
+
+// Ending the program destroys the thread: the walk stops at its next entry.
+TEST(SearchThread, DestructionStopsTheWalk)
 {
     TTempTree Tree;
-    for (int i = 0; i < 2000; ++i)
-        Tree.File(std::string("f") + std::to_string(i % 40) + "/p" + std::to_string(i) + ".jpg");
-    TPictureList List("en_US");
-    auto Thread = std::make_unique<TMyThread>(false, &List, Tree.Root());
+    constexpr int Folders = 40;
+    WriteFolders(Tree.Root(), Folders, 1000);
+    auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Search(Tree.Root()).size(), static_cast<std::size_t>(Folders * 1000));
+    const double WholeWalk = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+
+    // The walk opens every folder it enters: once it has opened one of the
+    // folders, whichever comes first, it is under way.
+    const int Watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(Watch, 0);
+    for (int f = 0; f < Folders; ++f)
+        ASSERT_GE(inotify_add_watch(Watch, (Tree.Root() + "f" + std::to_string(f)).c_str(), IN_OPEN), 0);
+    auto List = std::make_unique<TPictureList>("en_US");
+    auto Thread = std::make_unique<TMyThread>(false, List.get(), Tree.Root());
+    pollfd Event{Watch, POLLIN, 0};
+    ASSERT_EQ(poll(&Event, 1, 10000), 1);
+    close(Watch);
+    Start = std::chrono::steady_clock::now();
     Thread.reset();
-    EXPECT_TRUE(List.Finished());
-    EXPECT_EQ(List.Count(), 2000);
+    const double Stopping = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    Start = std::chrono::steady_clock::now();
+    List.reset();
+    const double Freeing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    std::printf("[ figures  ] whole walk of %d pictures %.1f ms; during the walk, destroying the thread %.2f ms, "
+                "then the list %.2f ms\n",
+                Folders * 1000, WholeWalk, Stopping, Freeing);
+    EXPECT_LT(Stopping + Freeing, 5000.0);
+}
+
+// A stopped search hands nothing over: the list is being freed.
+TEST(SearchThread, AStoppedSearchRaisesNoFinishedFlag)
+{
+    TTempTree Tree;
+    Tree.File("a/x.jpg");
+    TPictureList List("en_US");
+    TMyThread Thread(true, &List, Tree.Root());
+    Thread.RequestStop();
+    Thread.Execute();
+    EXPECT_FALSE(Thread.SearchDone());
+    EXPECT_FALSE(List.Finished());
 }
 
 }
