@@ -1,5 +1,6 @@
 #include "ShowController.h"
 
+#include "FileAccess.h"
 #include "PathText.h"
 #include "PictureList.h"
 
@@ -112,7 +113,7 @@ bool FileExists(const std::string& diskPath)
     struct stat info {};
     // A FIFO or device put where a picture was would block or never end the
     // read; it counts as a picture that has gone.
-    return ::stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return StatPath(diskPath, info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string FolderToOpen(const std::string& diskPath)

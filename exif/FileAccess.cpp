@@ -123,11 +123,73 @@ TRegularFile& TRegularFile::operator=(TRegularFile&& other) noexcept
     return *this;
 }
 
+namespace {
+
+// The longest piece of a path handed to the system at once, well below
+// PATH_MAX (4096 on Linux).
+constexpr std::size_t MaxPathPiece = 2048;
+
+// Calls act(folderFd, rest) with rest short enough for the system: either the
+// whole path relative to AT_FDCWD, or its last piece relative to a descriptor
+// of the folders before it, opened piece by piece. Returns what act returns,
+// or -1 with errno set when a folder cannot be opened.
+template <class F>
+int AtShortPath(const std::string& path, F&& act)
+{
+    if (path.size() < MaxPathPiece)
+        return act(AT_FDCWD, path.c_str());
+    int folder = AT_FDCWD;
+    std::size_t start = 0;
+    int result = -1;
+    while (true) {
+        const std::string rest = path.substr(start);
+        if (rest.size() < MaxPathPiece) {
+            result = act(folder, rest.c_str());
+            break;
+        }
+        // Cut at the last "/" that keeps the piece short enough; a single
+        // name longer than that cannot exist (NAME_MAX is 255).
+        const std::size_t cut = path.rfind('/', start + MaxPathPiece - 1);
+        if (cut == std::string::npos || cut < start) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        const std::string piece = cut == 0 ? std::string("/") : path.substr(start, cut - start);
+        const int next = ::openat(folder, piece.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        if (folder != AT_FDCWD)
+            ::close(folder);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        folder = next;
+        start = cut + 1;
+    }
+    const int error = errno;
+    if (folder != AT_FDCWD)
+        ::close(folder);
+    errno = error;
+    return result;
+}
+
+}  // namespace
+
+int OpenPath(const std::string& path, int flags)
+{
+    return AtShortPath(path, [flags](int folder, const char* rest) { return ::openat(folder, rest, flags); });
+}
+
+int StatPath(const std::string& path, struct stat& status)
+{
+    return AtShortPath(path, [&status](int folder, const char* rest) { return ::fstatat(folder, rest, &status, 0); });
+}
+
 int TRegularFile::Open(const std::string& diskPath)
 {
     *this = TRegularFile();
     // O_NOCTTY: a terminal device named like a picture must not become ours.
-    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenPath(diskPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno != 0 ? errno : EIO;
     struct stat status {};

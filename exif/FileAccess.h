@@ -4,9 +4,21 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 // Opening and mapping picture files so that no file can block the program or
 // make it read more than the file holds. Used by the EXIF reader and the
 // picture loaders; every function may run on any thread.
+
+// Opens path as ::open(path, flags) does, also when the path is longer than
+// the system's limit (PATH_MAX): the walk reaches folders of any depth, so the
+// folders are then opened piece by piece relative to each other (openat).
+// Returns the descriptor, or -1 with errno set.
+int OpenPath(const std::string& path, int flags);
+
+// stat(path) following links, with the same reach as OpenPath. Returns 0, or
+// -1 with errno set.
+int StatPath(const std::string& path, struct stat& status);
 
 // A regular file open for reading. Opening never blocks: a FIFO or a device
 // put where a picture was expected is refused, not waited for.

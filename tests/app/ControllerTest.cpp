@@ -1,15 +1,22 @@
 // The show's rules without a window: folder jumps, the index step, the step
 // back, the folder to open and the key table.
 
+#include "Fixtures.h"
+#include "InfoOverlay.h"
 #include "KeyTable.h"
 #include "PictureList.h"
+#include "PictureLoader.h"
 #include "ShowController.h"
 
+#include <QImage>
 #include <Qt>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -165,6 +172,30 @@ TEST(KeyTable, QtKeysMapToTheirVirtualKeyCodes)
     EXPECT_EQ(VirtualKeyOf(Qt::Key_F), VK_F);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_B), VK_B);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Return), 0);
+}
+
+TEST(LongPaths, APictureDeeperThanTheSystemsPathLimitExistsAndOpens)
+{
+    // The walk reaches folders of any depth through openat; a path of 5000
+    // bytes cannot be opened by one system call, yet the show must open it.
+    TTempFolder root;
+    const std::string jpeg = WriteDeepFile(root.Path(), "deep.jpg", JpegBytes(40, 30, SolidPattern(0x00FF00)));
+    const std::string bitmap = WriteDeepFile(root.Path(), "deep.bmp", BitmapBytes({}, SolidPattern(0x0000FF)));
+    ASSERT_GT(jpeg.size(), 4096u);
+    ASSERT_LT(::open(jpeg.c_str(), O_RDONLY), 0);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    EXPECT_TRUE(FileExists(jpeg));
+    EXPECT_TRUE(FileExists(bitmap));
+    EXPECT_FALSE(FileExists(jpeg + ".gone"));
+    TJpegPicture picture;
+    ASSERT_TRUE(picture.ReadHeader(jpeg));
+    const QImage decoded = picture.Decode(1);
+    EXPECT_EQ(decoded.size(), QSize(40, 30));
+    EXPECT_GT(qGreen(decoded.pixel(20, 15)), 240);
+    EXPECT_LT(qRed(decoded.pixel(20, 15)) + qBlue(decoded.pixel(20, 15)), 20);
+    EXPECT_FALSE(LoadBitmapPicture(bitmap, bitmap).isNull());
+    EXPECT_NO_THROW(ReadExifLine(jpeg));
 }
 
 }  // namespace
