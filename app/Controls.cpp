@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPolygon>
+#include <QRegion>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -22,11 +24,18 @@ void TImage::SetBitmapSize(int width, int height)
     FBitmap.fill(Qt::black);
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void TImage::paintEvent(QPaintEvent* event)
 {
+    // Only the part asked for is drawn, each pixel once: the bitmap where it
+    // reaches, black where the area is larger than the bitmap.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.drawImage(0, 0, FBitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect asked = event->rect();
+    const QRect drawn = asked & FBitmap.rect();
+    if (!drawn.isEmpty())
+        painter.drawImage(drawn.topLeft(), FBitmap, drawn);
+    for (const QRect& rest : QRegion(asked).subtracted(QRegion(drawn)))
+        painter.fillRect(rest, Qt::black);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event)

@@ -13,6 +13,7 @@
 #include "MediaPlayer.h"
 #include "PictureList.h"
 #include "PictureLoader.h"
+#include "PicturePreparer.h"
 #include "Settings.h"
 #include "Startup.h"
 #include "U_print.h"
@@ -280,6 +281,14 @@ void TF_Form::FormCreate()
     FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
     FOffscreen.fill(Qt::black);
 
+    if (FOptions.DecodeAhead) {
+        FPreparer = std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode);
+        // The first picture is decoded as soon as the search is over, while
+        // the poll that will show it is still pending.
+        connect(FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
+        PrepareFirstPicture();
+    }
+
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
     Timer3->start();
@@ -316,6 +325,8 @@ void TF_Form::ReadSettingsFile()
 
 void TF_Form::FormDestroy()
 {
+    // A decode in progress stops at its next band; the thread is joined here.
+    FPreparer.reset();
     // The walk does not look at stop requests: deleting the thread waits
     // until it has ended, and only then may the list go.
     delete FSearchThread;
@@ -349,6 +360,8 @@ void TF_Form::HideControlBar()
 void TF_Form::EndProgram()
 {
     FTerminated = true;
+    if (FPreparer)
+        FPreparer->Discard();
     Timer1->stop();
     Timer2->stop();
     FDesktop.Terminate();
@@ -465,6 +478,57 @@ void TF_Form::SetExifLineNow(const std::string& line)
     l_exif->repaint();
 }
 
+void TF_Form::ClearExifLineLater()
+{
+    // A bitmap has no camera data; the old line stays on screen until the
+    // show has handed control back to the event loop.
+    const unsigned version = ++FExifLineVersion;
+    QTimer::singleShot(0, l_exif, [this, version] {
+        // A later picture may have set its own line meanwhile.
+        if (version == FExifLineVersion) {
+            l_exif->setText(QString());
+            l_exif->adjustSize();
+        }
+    });
+}
+
+std::string TF_Form::PreparedPicturePath() const
+{
+    return FPreparer ? FPreparer->ReadyPath() : std::string();
+}
+
+bool TF_Form::PreparingPicture() const
+{
+    return FPreparer && FPreparer->Working();
+}
+
+void TF_Form::PrepareFirstPicture()
+{
+    // The list may be read once the search has set its finished flag.
+    if (!FPreparer || FFirstPrepared || !FSearchThread || !FSearchThread->SearchDone())
+        return;
+    FFirstPrepared = true;
+    const int n = PictureList->Count();
+    if (n == 0)
+        return;
+    FPreparer->Prepare({PictureList->Path(0), PictureList->DiskPath(0), FPreview == 1, PictureList->Path(1 % n),
+                        PictureList->DiskPath(1 % n)});
+}
+
+void TF_Form::PrepareNextPicture()
+{
+    // What the next step shows unless the user moves elsewhere: FNextIndex,
+    // with the preview of the one after it. With LOOP off, arriving at the
+    // first picture again ends the show instead.
+    const int n = PictureList->Count();
+    const int next = FShow.FNextIndex;
+    if (n == 0 || next < 0 || next >= n || (!FLoop && next == 0 && FShow.FFirstShownCount >= 1))
+        return;
+    const int after = next + 1 < n ? next + 1 : 0;
+    FPreparer->Prepare({PictureList->Path(next), PictureList->DiskPath(next), FPreview == 1,
+                        PictureList->Path(after), PictureList->DiskPath(after)});
+}
+
 void TF_Form::ShowPicture()
 {
     if (FTerminated)
@@ -493,48 +557,83 @@ void TF_Form::ShowPicture()
     L_File->adjustSize();
     L_File->repaint();
 
-    {
-        QImage picture;
-        const TPictureKind kind = PictureKindOf(shownPath);
+    // What was decoded ahead for this step, handed over; the next step's
+    // picture is then decoded while this one is composed and shown.
+    std::optional<TPreparedPicture> prepared;
+    if (FPreparer) {
+        prepared = FPreparer->Take(diskPath);
+        PrepareNextPicture();
+    }
+    // Something decoded ahead is used only when the file about to be opened
+    // is still the very file it was decoded from.
+    const auto stillTheSame = [](const std::optional<TFileIdentity>& identity, const std::string& path) {
+        return identity && IdentityOfPath(path) == identity;
+    };
+
+    const TPictureKind kind = PictureKindOf(shownPath);
+    if (prepared && prepared->Picture.Composed.size() == FOffscreen.size() &&
+        stillTheSame(prepared->Picture.Identity, diskPath)) {
+        TShowPicture& picture = prepared->Picture;
         if (kind == TPictureKind::Bitmap) {
-            picture = LoadBitmapPicture(shownPath, diskPath);
-            // A bitmap has no camera data; the old line stays on screen until
-            // the show has handed control back to the event loop.
-            const unsigned version = ++FExifLineVersion;
-            QTimer::singleShot(0, l_exif, [this, version] {
-                // A later picture may have set its own line meanwhile.
-                if (version == FExifLineVersion) {
-                    l_exif->setText(QString());
-                    l_exif->adjustSize();
-                }
-            });
+            if (picture.PictureError)
+                std::rethrow_exception(picture.PictureError);
+            ClearExifLineLater();
+        } else if (!picture.HeaderRead) {
+            SetExifLineNow(std::string());
         } else {
-            TJpegPicture jpeg;
-            // Any other extension is treated like a JPEG that cannot be read.
-            if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
-                // An empty file passes the header read with nothing read; it
-                // has no camera data either, and its failure is the decoder's.
-                SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(diskPath) : std::string());
-                picture = jpeg.Decode(1, &FPictureBuffer);
-            } else {
-                SetExifLineNow(std::string());
-            }
+            if (picture.ExifError)
+                std::rethrow_exception(picture.ExifError);
+            SetExifLineNow(picture.ExifLine);
+            if (picture.PictureError)
+                std::rethrow_exception(picture.PictureError);
         }
-        if (!picture.isNull())
-            ComposePicture(FOffscreen, picture, FSizeMode);
+        FOffscreen.swap(picture.Composed);
+        FPreparer->GiveBack(std::move(picture.Composed));
+        ++FPreparedShown;
+    } else if (kind == TPictureKind::Bitmap) {
+        ComposePicture(FOffscreen, LoadBitmapPicture(shownPath, diskPath), FSizeMode);
+        ClearExifLineLater();
+    } else {
+        TJpegPicture jpeg;
+        // Any other extension is treated like a JPEG that cannot be read.
+        if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
+            // An empty file passes the header read with nothing read; it has
+            // no camera data either, and its failure is the decoder's.
+            SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(*jpeg.File()) : std::string());
+            try {
+                ComposeJpegPicture(FOffscreen, jpeg, FSizeMode);
+            } catch (...) {
+                // A picture that fails is not drawn at all.
+                FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
+                throw;
+            }
+        } else {
+            SetExifLineNow(std::string());
+        }
     }
 
     if (FPreview == 1) {
-        const std::optional<QImage> preview =
-            LoadPreviewPicture(PictureList->Path(FShow.FNextIndex), PictureList->DiskPath(FShow.FNextIndex),
-                               &FPreviewBuffer);
+        const std::string& previewPath = PictureList->Path(FShow.FNextIndex);
+        const std::string& previewDiskPath = PictureList->DiskPath(FShow.FNextIndex);
+        std::optional<QImage> preview;
+        if (prepared && prepared->Preview && prepared->Preview->DiskPath == previewDiskPath &&
+            stillTheSame(prepared->Preview->Identity, previewDiskPath)) {
+            if (prepared->Preview->Error)
+                std::rethrow_exception(prepared->Preview->Error);
+            preview = std::move(prepared->Preview->Picture);
+        } else {
+            preview = LoadPreviewPicture(previewPath, previewDiskPath, &FPreviewBuffer);
+        }
         if (preview && !preview->isNull())
             ComposePreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight);
     }
 
     const int effect = ChooseEffect(FEffect, *FRandom);
     if (effect < 0) {
-        CopyRect(Image1->Bitmap(), {0, 0, FOffscreen.width(), FOffscreen.height()}, FOffscreen);
+        // The picture area becomes the composed picture in one step; the old
+        // bitmap is composed over afresh in the next step, so the two swap
+        // instead of being copied.
+        Image1->Bitmap().swap(FOffscreen);
     } else {
         TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
         RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);

@@ -24,6 +24,7 @@ class TImage;
 class TMyThread;
 class TPanel;
 class TPictureList;
+class TPicturePreparer;
 class TScrollBar;
 class TUpDown;
 
@@ -34,6 +35,9 @@ struct TFormOptions {
     QSize ScreenSize;                    // device pixels; empty: the primary screen's
     // Makes the media player; empty: the real one over SDL_mixer.
     std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
+    // Whether the picture the next step shows is decoded ahead on a thread
+    // of its own while the current one is on screen.
+    bool DecodeAhead = true;
 };
 
 // The main window: a borderless black window over the whole screen that
@@ -96,6 +100,12 @@ public:
     int PreviewHeight() const { return FPreviewHeight; }
     const TFolderJumps& FolderJumps() const { return FJumps; }
     const TBackgroundMusic& Music() const { return *FMusic; }
+    // The picture decoded ahead: the disk path of one that is ready (empty
+    // when none is), whether one is being decoded now, and how many steps
+    // have shown a picture decoded ahead.
+    std::string PreparedPicturePath() const;
+    bool PreparingPicture() const;
+    int PreparedPicturesShown() const { return FPreparedShown; }
 
     // The print-layout dialog that B_Print opens; set once, after both
     // windows exist. Without one the print button only pauses the show.
@@ -151,6 +161,9 @@ private:
     void EndProgram();
     void BuildJumpTables();
     void SetExifLineNow(const std::string& line);
+    void ClearExifLineLater();
+    void PrepareFirstPicture();
+    void PrepareNextPicture();
     template <class F>
     void Guarded(F&& handler);
 
@@ -172,10 +185,13 @@ private:
     int FPreviewHeight = 0;
     bool FSoundLoop = false;
     QImage FOffscreen;
-    // Pixel memory the decoded picture and preview reuse from run to run, so
-    // that a large picture does not fault in fresh memory every time.
-    TPixelBuffer FPictureBuffer;
+    // Pixel memory the preview decoded in a step reuses from run to run.
     TPixelBuffer FPreviewBuffer;
+    // Decodes the next picture ahead; empty when DecodeAhead is off. Goes
+    // before the list and the bitmaps in FormDestroy.
+    std::unique_ptr<TPicturePreparer> FPreparer;
+    bool FFirstPrepared = false;
+    int FPreparedShown = 0;
     TFolderJumps FJumps;
     TShowPosition FShow;
 

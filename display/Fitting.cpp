@@ -69,6 +69,17 @@ TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode)
     return fit;
 }
 
+TBandDraw FitInBands(QImage& offscreen, int pw, int ph, int sizeMode)
+{
+    const TFit fit = FitPicture(offscreen.width(), offscreen.height(), pw, ph, sizeMode);
+    switch (fit.Kind) {
+    case TFitKind::Place: return TBandDraw::Place(offscreen, fit.X, fit.Y, pw, ph);
+    case TFitKind::Stretch: return TBandDraw::Stretch(offscreen, fit.Rect, pw, ph);
+    case TFitKind::None: break;
+    }
+    return {};
+}
+
 void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp)
 {
     StretchDraw(offscreen, PreviewRect(Wp, Hp, preview.width(), preview.height()), AsRGB32(preview));

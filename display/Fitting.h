@@ -34,5 +34,9 @@ TRect PreviewRect(int Wp, int Hp, int qw, int qh);
 // left as they are.
 TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode);
 
+// The drawer that puts a pw × ph picture, arriving in bands of rows, into
+// offscreen with the same pixels as ComposePicture. offscreen must outlive it.
+TBandDraw FitInBands(QImage& offscreen, int pw, int ph, int sizeMode);
+
 // Draws preview stretched into PreviewRect over what offscreen holds.
 void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp);

@@ -121,3 +121,79 @@ void FillRect(QImage& dst, const TRect& r, unsigned colour)
         std::fill(out, out + c.Width(), colour);
     }
 }
+
+TBandDraw TBandDraw::Stretch(QImage& dst, const TRect& r, int width, int height)
+{
+    TBandDraw draw;
+    if (!Is32Bit(dst) || r.Width() <= 0 || r.Height() <= 0 || width <= 0 || height <= 0)
+        return draw;
+    const TRect c = Clip(r, dst.width(), dst.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return draw;
+    draw.FKind = TKind::Stretch;
+    draw.FDst = &dst;
+    draw.FRect = r;
+    draw.FClip = c;
+    draw.FWidth = width;
+    draw.FHeight = height;
+    draw.FColumns.resize(c.Width());
+    for (int dx = c.Left; dx < c.Right; ++dx)
+        draw.FColumns[dx - c.Left] = static_cast<int>(static_cast<int64_t>(dx - r.Left) * width / r.Width());
+    draw.FNextRow = c.Top;
+    return draw;
+}
+
+TBandDraw TBandDraw::Place(QImage& dst, int x, int y, int width, int height)
+{
+    TBandDraw draw;
+    if (!Is32Bit(dst) || width <= 0 || height <= 0)
+        return draw;
+    const TRect r{x, y, x + width, y + height};
+    const TRect c = Clip(r, dst.width(), dst.height());
+    if (c.Width() <= 0 || c.Height() <= 0)
+        return draw;
+    draw.FKind = TKind::Place;
+    draw.FDst = &dst;
+    draw.FRect = r;
+    draw.FClip = c;
+    draw.FWidth = width;
+    draw.FHeight = height;
+    return draw;
+}
+
+void TBandDraw::DrawRows(int first, int count, const unsigned char* const* rows)
+{
+    const int end = first + count;
+    const TRect& c = FClip;
+    if (FKind == TKind::Place) {
+        for (int sy = std::max(first, c.Top - FRect.Top); sy < end && FRect.Top + sy < c.Bottom; ++sy) {
+            const auto* in = reinterpret_cast<const uint32_t*>(rows[sy - first]) + (c.Left - FRect.Left);
+            auto* out = reinterpret_cast<uint32_t*>(FDst->scanLine(FRect.Top + sy)) + c.Left;
+            std::memcpy(out, in, sizeof(uint32_t) * c.Width());
+        }
+        return;
+    }
+    if (FKind != TKind::Stretch)
+        return;
+    // The destination rows take their source rows in rising order, so each
+    // band serves the run of destination rows that map into it.
+    const int rh = FRect.Height();
+    for (; FNextRow < c.Bottom; ++FNextRow) {
+        const int sy = static_cast<int>(static_cast<int64_t>(FNextRow - FRect.Top) * FHeight / rh);
+        if (sy >= end)
+            break;
+        auto* out = reinterpret_cast<uint32_t*>(FDst->scanLine(FNextRow)) + c.Left;
+        if (sy == FLastSourceRow) {
+            std::memcpy(out, reinterpret_cast<const uint32_t*>(FDst->constScanLine(FLastRow)) + c.Left,
+                        sizeof(uint32_t) * c.Width());
+            continue;
+        }
+        if (sy < first)
+            continue;  // a band that was left out: its rows stay as they were
+        const auto* in = reinterpret_cast<const uint32_t*>(rows[sy - first]);
+        for (int i = 0; i < c.Width(); ++i)
+            out[i] = in[FColumns[i]];
+        FLastSourceRow = sy;
+        FLastRow = FNextRow;
+    }
+}

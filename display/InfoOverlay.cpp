@@ -1,5 +1,6 @@
 #include "InfoOverlay.h"
 
+#include "FileAccess.h"
 #include "U_exif.h"
 
 #include <QString>
@@ -19,6 +20,21 @@ std::string ReadExifLine(const std::string& diskPath)
                   compressionRatio, exposureBias, maxAperture, meteringMode, flash, focalLength, imageSize))
         return {};
     return BuildExifLine({maker, model, dateTime, maxAperture, shutterSpeed, meteringMode, flash, isoSpeed});
+}
+
+std::string ReadExifLine(const TRegularFile& file)
+{
+    const TMappedFile image(file);
+    if (image.Error() != 0)
+        throw EReadError();
+    TExifSummary summary;
+    const bool found = ReadExifFromBytes(image.Data(), image.Size(), summary);
+    if (image.Damaged())
+        throw EReadError();
+    if (!found)
+        return {};
+    return BuildExifLine({summary.Maker, summary.Model, summary.DateTime, summary.MaxAperture, summary.ShutterSpeed,
+                          summary.MeteringMode, summary.Flash, summary.IsoSpeed});
 }
 
 QString ShowableLabelText(const std::string& text)

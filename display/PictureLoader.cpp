@@ -275,6 +275,8 @@ struct TJpegPicture::TState {
     jpeg_decompress_struct Info{};
     bool Created = false;
     bool HeaderRead = false;
+    bool Cmyk = false;
+    bool InvertedInks = false;
 
     ~TState()
     {
@@ -289,11 +291,13 @@ TJpegPicture::~TJpegPicture() = default;
 int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
 {
     FState = std::make_unique<TState>();
+    FIdentity.reset();
     TState& state = *FState;
     notOpened = true;
     if (const int error = state.File.Open(diskPath))
         return error;
     notOpened = false;
+    FIdentity = IdentityOfOpenFile(state.File.Fd());
 
     state.Source.Fd = state.File.Fd();
     state.Source.Remaining = state.File.Size();
@@ -364,27 +368,26 @@ int TJpegPicture::Height() const
     return FState && FState->HeaderRead ? static_cast<int>(FState->Info.image_height) : 0;
 }
 
-QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
+const TRegularFile* TJpegPicture::File() const
 {
-    if (!FState)
-        throw std::logic_error("TJpegPicture::Decode without a header read");
-    if (scaleDenom < 1)
-        throw std::invalid_argument("TJpegPicture::Decode: scale denominator below 1");
-    // Whatever happens below, the file and the decoder go with this run.
-    const std::unique_ptr<TState> state = std::move(FState);
-    auto* info = &state->Info;
+    return FState && FState->HeaderRead ? &FState->File : nullptr;
+}
 
-    if (!state->HeaderRead)
-        if (const int code = Protected(state->Error, [info] { jpeg_read_header(info, TRUE); }))
+void TJpegPicture::Start(TState& state, int scaleDenom)
+{
+    auto* info = &state.Info;
+    if (!state.HeaderRead)
+        if (const int code = Protected(state.Error, [info] { jpeg_read_header(info, TRUE); }))
             throw EJpegError(code);
     // The declared size decides before any buffer is made, whatever the
     // scale: even an eighth of it means reading every block of the picture.
     if (Area(info->image_width, info->image_height) > MaxPicturePixels)
         throw EJpegError(JERR_OUT_OF_MEMORY);
 
-    const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
-    const bool invertedInks = cmyk && info->saw_Adobe_marker;
-    int code = Protected(state->Error, [info, scaleDenom, cmyk] {
+    state.Cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    state.InvertedInks = state.Cmyk && info->saw_Adobe_marker;
+    const bool cmyk = state.Cmyk;
+    int code = Protected(state.Error, [info, scaleDenom, cmyk] {
         info->scale_num = 1;
         info->scale_denom = static_cast<unsigned>(scaleDenom);
         info->do_block_smoothing = TRUE;
@@ -401,6 +404,32 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
         code = JERR_OUT_OF_MEMORY;
     if (code != 0)
         throw EJpegError(code);
+}
+
+int TJpegPicture::ReadRows(TState& state, unsigned char** rows, int count)
+{
+    auto* info = &state.Info;
+    JDIMENSION got = 0;
+    if (const int code = Protected(state.Error, [info, rows, count, &got] {
+            got = jpeg_read_scanlines(info, rows, static_cast<JDIMENSION>(count));
+        }))
+        throw EJpegError(code);
+    if (state.Cmyk)
+        for (JDIMENSION i = 0; i < got; ++i)
+            CmykToRgb32(rows[i], info->output_width, state.InvertedInks);
+    return static_cast<int>(got);
+}
+
+QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
+{
+    if (!FState)
+        throw std::logic_error("TJpegPicture::Decode without a header read");
+    if (scaleDenom < 1)
+        throw std::invalid_argument("TJpegPicture::Decode: scale denominator below 1");
+    // Whatever happens below, the file and the decoder go with this run.
+    const std::unique_ptr<TState> state = std::move(FState);
+    auto* info = &state->Info;
+    Start(*state, scaleDenom);
 
     const int width = static_cast<int>(info->output_width);
     const int height = static_cast<int>(info->output_height);
@@ -410,33 +439,79 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
     unsigned char* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
-    code = Protected(state->Error, [info, bits, stride, cmyk, invertedInks] {
-        constexpr int RowsPerCall = 16;
-        JSAMPROW rows[RowsPerCall];
-        while (info->output_scanline < info->output_height) {
-            const JDIMENSION first = info->output_scanline;
-            const JDIMENSION count = std::min<JDIMENSION>(RowsPerCall, info->output_height - first);
-            for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = bits + (first + i) * stride;
-            const JDIMENSION got = jpeg_read_scanlines(info, rows, count);
-            if (cmyk)
-                for (JDIMENSION i = 0; i < got; ++i)
-                    CmykToRgb32(rows[i], info->output_width, invertedInks);
-            if (got == 0)
-                break;
-        }
-        jpeg_finish_decompress(info);
-    });
-    if (code != 0)
+    constexpr int RowsPerCall = 16;
+    JSAMPROW rows[RowsPerCall];
+    while (info->output_scanline < info->output_height) {
+        const JDIMENSION first = info->output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(RowsPerCall, info->output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = bits + (first + i) * stride;
+        if (ReadRows(*state, rows, static_cast<int>(count)) == 0)
+            break;
+    }
+    if (const int code = Protected(state->Error, [info] { jpeg_finish_decompress(info); }))
         throw EJpegError(code);
     return image;
 }
 
-QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath)
+bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
+                                 const std::function<bool()>& cancelled)
+{
+    if (!FState)
+        throw std::logic_error("TJpegPicture::DecodeInBands without a header read");
+    const std::unique_ptr<TState> state = std::move(FState);
+    auto* info = &state->Info;
+    Start(*state, 1);
+
+    const int width = static_cast<int>(info->output_width);
+    const int height = static_cast<int>(info->output_height);
+    begin(width, height);
+
+    // A band as libjpeg gives it at most (16 rows for 4:2:0): small enough to
+    // stay in the cache between the decoder and the fit.
+    constexpr int RowsPerBand = 16;
+    const std::size_t stride = std::size_t(width) * 4;
+    const std::unique_ptr<unsigned char[]> band(new (std::nothrow) unsigned char[stride * RowsPerBand]);
+    if (!band)
+        throw EJpegError(JERR_OUT_OF_MEMORY);
+    JSAMPROW pointers[RowsPerBand];
+    while (info->output_scanline < info->output_height) {
+        if (cancelled && cancelled())
+            return false;
+        const int first = static_cast<int>(info->output_scanline);
+        const int count = std::min(RowsPerBand, height - first);
+        // libjpeg may give fewer rows than asked; more are asked until the band is full.
+        int got = 0;
+        while (got < count) {
+            for (int i = got; i < count; ++i)
+                pointers[i] = band.get() + std::size_t(i) * stride;
+            const int more = ReadRows(*state, pointers + got, count - got);
+            if (more == 0)
+                break;
+            got += more;
+        }
+        for (int i = 0; i < got; ++i)
+            pointers[i] = band.get() + std::size_t(i) * stride;
+        if (got > 0)
+            rows(first, got, pointers);
+        if (got < count)
+            break;
+    }
+    if (const int code = Protected(state->Error, [info] { jpeg_finish_decompress(info); }))
+        throw EJpegError(code);
+    return true;
+}
+
+QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath,
+                         std::optional<TFileIdentity>* identity)
 {
     TRegularFile file;
+    if (identity)
+        identity->reset();
     if (const int error = file.Open(diskPath))
         throw EFOpenError(shownPath, SystemReason(error));
+    if (identity)
+        *identity = IdentityOfOpenFile(file.Fd());
 
     // The largest header a bitmap has: the file header and a version 5 header.
     unsigned char head[BitmapFileHeaderSize + 124] = {};
@@ -499,17 +574,22 @@ QImage LoadPicture(const std::string& shownPath, const std::string& diskPath)
 }
 
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
-                                         TPixelBuffer* buffer)
+                                         TPixelBuffer* buffer, std::optional<TFileIdentity>* identity)
 {
+    if (identity)
+        identity->reset();
     switch (PictureKindOf(shownPath)) {
     case TPictureKind::Jpeg: {
         TJpegPicture jpeg;
-        if (!jpeg.ReadHeader(diskPath))
+        const bool read = jpeg.ReadHeader(diskPath);
+        if (identity)
+            *identity = jpeg.Identity();
+        if (!read)
             return std::nullopt;
         return jpeg.Decode(8, buffer);
     }
     case TPictureKind::Bitmap:
-        return LoadBitmapPicture(shownPath, diskPath);
+        return LoadBitmapPicture(shownPath, diskPath, identity);
     case TPictureKind::Other:
         break;
     }

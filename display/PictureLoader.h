@@ -1,14 +1,17 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "PexaroError.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QImage;
+class TRegularFile;
 
 // Every picture loaded here is a QImage::Format_RGB32 image. Paths come in
 // two forms: the shown path, the text the user sees in messages, and the disk
@@ -113,14 +116,40 @@ public:
     // JpegDecoderMemoryBytes, or when the pixels cannot be had.
     QImage Decode(int scaleDenom, TPixelBuffer* buffer = nullptr);
 
+    // Decodes the picture at full size a band of a few rows at a time, so
+    // that the whole picture is never held: begin(width, height) once the
+    // size is known, then rows(first, count, rowPointers) for each band, top
+    // to bottom, as RGB32 pixels valid during the call. Returns false when
+    // cancelled (asked between bands) returned true, true at the end. Call
+    // once, after a successful header read; errors as Decode (no picture-size
+    // buffer is needed, so its out-of-memory case is libjpeg's own).
+    using TBandBegin = std::function<void(int width, int height)>;
+    using TBandRows = std::function<void(int first, int count, const unsigned char* const* rows)>;
+    bool DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled = {});
+
+    // The file the last header read opened, as it was then; nothing when it
+    // could not be opened.
+    const std::optional<TFileIdentity>& Identity() const { return FIdentity; }
+
+    // The open file, after a successful header read and before Decode;
+    // nullptr otherwise. For readers that must see the same file.
+    const TRegularFile* File() const;
+
 private:
     struct TState;
+
+    // Checks the declared size, sets the show's decoder settings and starts
+    // the decompression at 1/scaleDenom; throws EJpegError.
+    void Start(TState& state, int scaleDenom);
+    // Reads up to count rows into rows; returns how many came. Throws EJpegError.
+    int ReadRows(TState& state, unsigned char** rows, int count);
 
     // Opens the file and reads its header into a fresh state. Returns 0, or
     // the errno (notOpened set) or libjpeg's message number.
     int Open(const std::string& diskPath, bool& notOpened);
 
     std::unique_ptr<TState> FState;
+    std::optional<TFileIdentity> FIdentity;
 };
 
 // Reads a bitmap (BMP) file through Qt's BMP reader alone, whatever its
@@ -131,7 +160,10 @@ private:
 // Throws EFOpenError when the file cannot be opened, is no regular file or
 // was cut while it was read, and EInvalidGraphic when it is not a valid
 // bitmap or fails the checks.
-QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath);
+// identity, when given, receives the opened file's identity (left empty when
+// it could not be opened), also when the load then fails.
+QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPath,
+                         std::optional<TFileIdentity>* identity = nullptr);
 
 // The kind of a picture by its extension: the part of the file name from its
 // last dot on, compared exactly (case-sensitively) with ".jpg" and ".bmp".
@@ -147,6 +179,8 @@ QImage LoadPicture(const std::string& shownPath, const std::string& diskPath);
 // The small picture of the next entry, its kind from the shown path: a JPEG
 // decoded at 1/8 scale, a bitmap at full size. Returns nothing when the
 // JPEG's guarded header read fails or the extension is neither ".jpg" nor
-// ".bmp"; throws what Decode and LoadBitmapPicture throw.
+// ".bmp"; throws what Decode and LoadBitmapPicture throw. identity as for
+// LoadBitmapPicture.
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
-                                         TPixelBuffer* buffer = nullptr);
+                                         TPixelBuffer* buffer = nullptr,
+                                         std::optional<TFileIdentity>* identity = nullptr);

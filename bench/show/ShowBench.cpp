@@ -1,0 +1,586 @@
+// The show's speed through the real main window on the offscreen platform:
+// milliseconds per picture at TIME 0 / EFFECT 0 with PREVIEW off and on,
+// beside a bare libjpeg decode and nearest-neighbour fit of the same files;
+// the time from a right-arrow key to the new picture presented, with and
+// without the picture decoded ahead; the time from launch to the first
+// picture; peak memory. Camera-like JPEGs are generated first.
+//
+// Every measurement runs in a child process of its own (this program with
+// --child ...), so that each peak-memory figure is that measurement's alone.
+//
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR]
+
+#include "Controls.h"
+#include "Desktop.h"
+#include "PictureList.h"
+#include "U_Form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int ScreenWidth = 1920;
+constexpr int ScreenHeight = 1080;
+
+double NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// ---- camera-like pictures ----------------------------------------------
+
+void Put16(std::vector<unsigned char>& b, unsigned v)
+{
+    b.push_back(static_cast<unsigned char>(v & 0xFF));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void Put32(std::vector<unsigned char>& b, unsigned v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// An EXIF block as a camera writes it: Make, Model and an Exif directory
+// with the date, exposure time, F-number and ISO.
+std::vector<unsigned char> CameraExif()
+{
+    std::vector<unsigned char> b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
+    Put32(b, 8);
+    const std::string make = "PEXARO CAMERA";
+    const std::string model = "BENCH 12";
+    const std::string date = "2024:05:06 07:08:09";
+    // IFD0 at 8: 3 entries; data after it.
+    const unsigned ifd0 = 8, ifd0Size = 2 + 3 * 12 + 4;
+    const unsigned makeAt = ifd0 + ifd0Size, modelAt = makeAt + unsigned(make.size()) + 1;
+    const unsigned exifAt = modelAt + unsigned(model.size()) + 1;
+    const unsigned exifSize = 2 + 4 * 12 + 4;
+    const unsigned dateAt = exifAt + exifSize, exposureAt = dateAt + unsigned(date.size()) + 1,
+                   fnumberAt = exposureAt + 8;
+    Put16(b, 3);
+    Put16(b, 0x010F), Put16(b, 2), Put32(b, unsigned(make.size()) + 1), Put32(b, makeAt);
+    Put16(b, 0x0110), Put16(b, 2), Put32(b, unsigned(model.size()) + 1), Put32(b, modelAt);
+    Put16(b, 0x8769), Put16(b, 4), Put32(b, 1), Put32(b, exifAt);
+    Put32(b, 0);
+    for (const std::string* s : {&make, &model}) {
+        b.insert(b.end(), s->begin(), s->end());
+        b.push_back(0);
+    }
+    Put16(b, 4);
+    Put16(b, 0x829A), Put16(b, 5), Put32(b, 1), Put32(b, exposureAt);
+    Put16(b, 0x829D), Put16(b, 5), Put32(b, 1), Put32(b, fnumberAt);
+    Put16(b, 0x8827), Put16(b, 3), Put32(b, 1), Put32(b, 200);
+    Put16(b, 0x9003), Put16(b, 2), Put32(b, unsigned(date.size()) + 1), Put32(b, dateAt);
+    Put32(b, 0);
+    b.insert(b.end(), date.begin(), date.end());
+    b.push_back(0);
+    Put32(b, 1), Put32(b, 125);
+    Put32(b, 28), Put32(b, 10);
+    return b;
+}
+
+// Smooth light and colour with a sensor's grain: compresses at quality 92
+// to about what a camera writes (3 bits or so a pixel).
+void WriteCameraJpeg(const std::string& path, int width, int height, unsigned seed, bool progressive)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const std::vector<unsigned char> exif = CameraExif();
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+    std::vector<unsigned char> row(std::size_t(width) * 3);
+    unsigned noise = seed * 2654435761u + 1;
+    const double fx = 6.2832 / width, fy = 6.2832 / height, phase = seed * 0.7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int((noise >> 24) % 25) - 12;
+            const double a = std::sin(x * fx * 3 + phase) + std::cos(y * fy * 2 - phase);
+            const double c = std::sin((x + y) * fx * 5 + phase * 2);
+            const int r = int(128 + 60 * a + 30 * c) + grain;
+            const int g = int(120 + 50 * std::cos(x * fx * 7 - y * fy * 4 + phase)) + grain;
+            const int bl = int(110 + 70 * c - 20 * a) + grain;
+            row[3 * x] = static_cast<unsigned char>(std::clamp(r, 0, 255));
+            row[3 * x + 1] = static_cast<unsigned char>(std::clamp(g, 0, 255));
+            row[3 * x + 2] = static_cast<unsigned char>(std::clamp(bl, 0, 255));
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+
+struct TPictureSet {
+    const char* Name;
+    int Width;
+    int Height;
+    bool Progressive;
+};
+
+const TPictureSet Sets[] = {
+    {"12MP", 4000, 3000, false},
+    {"24MP", 6000, 4000, false},
+    {"12MP-progressive", 4000, 3000, true},
+};
+
+std::vector<std::string> PicturesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".jpg")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ---- the bare decode and fit ----------------------------------------------
+
+struct TBareDecoder {
+    std::vector<unsigned char> Picture;
+    std::vector<std::uint32_t> Area = std::vector<std::uint32_t>(std::size_t(ScreenWidth) * ScreenHeight);
+
+    // Decodes with the program's settings into Picture; returns its size.
+    void Decode(const std::string& path, unsigned scaleDenom, int& width, int& height)
+    {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in)
+            std::exit(1);
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr error{};
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, in);
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = scaleDenom;
+        info.do_block_smoothing = TRUE;
+        info.dct_method = JDCT_ISLOW;
+        info.out_color_space = JCS_EXT_BGRA;
+        info.quantize_colors = FALSE;
+        info.buffered_image = FALSE;
+        jpeg_start_decompress(&info);
+        width = int(info.output_width);
+        height = int(info.output_height);
+        Picture.resize(std::size_t(width) * height * 4);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[16];
+            const int first = int(info.output_scanline);
+            const int count = std::min(16, height - first);
+            for (int i = 0; i < count; ++i)
+                rows[i] = Picture.data() + std::size_t(first + i) * width * 4;
+            jpeg_read_scanlines(&info, rows, JDIMENSION(count));
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        std::fclose(in);
+    }
+
+    // Nearest-neighbour stretch of Picture into (left, top, right, bottom) of the area.
+    void Stretch(int pw, int ph, int left, int top, int right, int bottom)
+    {
+        const int rw = right - left, rh = bottom - top;
+        std::vector<int> columns(rw);
+        for (int dx = 0; dx < rw; ++dx)
+            columns[dx] = int(std::int64_t(dx) * pw / rw);
+        const auto* source = reinterpret_cast<const std::uint32_t*>(Picture.data());
+        for (int dy = 0; dy < rh; ++dy) {
+            const std::uint32_t* in = source + std::size_t(std::int64_t(dy) * ph / rh) * pw;
+            std::uint32_t* out = Area.data() + std::size_t(top + dy) * ScreenWidth + left;
+            for (int dx = 0; dx < rw; ++dx)
+                out[dx] = in[columns[dx]];
+        }
+    }
+
+    void Fit(int pw, int ph)
+    {
+        std::fill(Area.begin(), Area.end(), 0xFF000000u);
+        if (double(pw) / ph > double(ScreenWidth) / ScreenHeight) {
+            const int h = int(std::int64_t(ScreenWidth) * ph / pw);
+            Stretch(pw, ph, 0, (ScreenHeight - h) / 2, ScreenWidth - 1, (ScreenHeight + h) / 2);
+        } else {
+            const int w = int(std::int64_t(ScreenHeight) * pw / ph);
+            Stretch(pw, ph, (ScreenWidth - w) / 2, 0, (ScreenWidth + w) / 2, ScreenHeight - 1);
+        }
+    }
+};
+
+// ---- the window ------------------------------------------------------------
+
+class TQuietDesktop : public TDesktop {
+public:
+    void ShowMessage(const std::string& text, const std::string&, TIcon) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    void Terminate() override { QCoreApplication::quit(); }
+    void OpenFolder(const std::string&) override {}
+};
+
+std::unique_ptr<TF_Form> MakeForm(TDesktop& desktop, const std::string& folder, const std::string& programFolder,
+                                  const std::string& ini, bool decodeAhead)
+{
+    std::ofstream(programFolder + "/pexaro.ini") << ini;
+    TFormOptions options;
+    options.Arguments = {folder + "/"};
+    options.ProgramFolder = programFolder + "/";
+    options.ScreenSize = QSize(ScreenWidth, ScreenHeight);
+    options.DecodeAhead = decodeAhead;
+    auto form = std::make_unique<TF_Form>(desktop, options);
+    form->show();
+    return form;
+}
+
+// Counts the steps of the show: each one sets the scroll bar to the index it
+// shows, and with two or more pictures that index changes at every step.
+struct TStepCounter {
+    int Steps = 0;
+    explicit TStepCounter(TF_Form& form)
+    {
+        QObject::connect(form.ScrollBar1, &QScrollBar::valueChanged, [this] { ++Steps; });
+    }
+};
+
+void ProcessUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string TempProgramFolder()
+{
+    char name[] = "/tmp/pexaro-show-bench-XXXXXX";
+    if (!mkdtemp(name))
+        std::exit(1);
+    return name;
+}
+
+// --child show FOLDER PREVIEW AHEAD STEPS: ms per picture of the running show.
+int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps)
+{
+    QApplication application(argc, argv);
+    TQuietDesktop desktop;
+    const std::string programFolder = TempProgramFolder();
+    const std::string ini = std::string("[DEF]\nTIME=0\nEFFECT=0\nPREVIEW=") + (preview ? "ON" : "OFF") + "\n";
+    auto form = MakeForm(desktop, folder, programFolder, ini, ahead);
+    TStepCounter counter(*form);
+    // The first round brings the files into the page cache and the buffers up.
+    ProcessUntil([&] { return !form->Searching(); });
+    const int warm = form->Pictures().Count() + 1;
+    ProcessUntil([&] { return counter.Steps >= warm; });
+    const double start = NowMs();
+    ProcessUntil([&] { return counter.Steps >= warm + steps; });
+    const double perPicture = (NowMs() - start) / steps;
+    form.reset();
+    std::filesystem::remove_all(programFolder);
+    std::printf("ms=%.2f\n", perPicture);
+    std::printf("peak_kb=%ld\n", PeakKilobytes());
+    return 0;
+}
+
+// --child key FOLDER AHEAD WAIT PRESSES: right arrow on a paused show, timed from
+// the key's release to the handler's return (the new picture presented).
+int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool waitForPrepared, int presses)
+{
+    QApplication application(argc, argv);
+    TQuietDesktop desktop;
+    const std::string programFolder = TempProgramFolder();
+    auto form = MakeForm(desktop, folder, programFolder, "[DEF]\nTIME=20\nEFFECT=0\nPREVIEW=OFF\n", ahead);
+    TStepCounter counter(*form);
+    ProcessUntil([&] { return !form->Searching(); });
+    QTest::keyClick(form.get(), Qt::Key_Space);  // pause
+    // One round first: the files come into the page cache.
+    for (int i = 0; i < form->Pictures().Count(); ++i)
+        QTest::keyClick(form.get(), Qt::Key_Right);
+    std::vector<double> times;
+    for (int i = 0; i < presses; ++i) {
+        if (waitForPrepared && ahead)
+            ProcessUntil([&] { return form->PreparedPicturePath() == form->Pictures().DiskPath(form->NextIndex()); });
+        else if (waitForPrepared)
+            QTest::qWait(300);
+        QTest::keyPress(form.get(), Qt::Key_Right);
+        const double start = NowMs();
+        QTest::keyRelease(form.get(), Qt::Key_Right);
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    form.reset();
+    std::filesystem::remove_all(programFolder);
+    std::printf("ms=%.2f\nmedian=%.2f\nmax=%.2f\n", sum / times.size(), times[times.size() / 2], times.back());
+    std::printf("peak_kb=%ld\n", PeakKilobytes());
+    return 0;
+}
+
+// --child startup FOLDER AHEAD LAUNCHED_MS: from the parent's spawn to the first
+// picture presented.
+int ChildStartup(int argc, char** argv, const std::string& folder, bool ahead, double launched)
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
+    TQuietDesktop desktop;
+    const std::string programFolder = TempProgramFolder();
+    auto form = MakeForm(desktop, folder, programFolder, "[DEF]\nTIME=20\nEFFECT=0\n", ahead);
+    ProcessUntil([&] { return form->L_NowPic->text() == QLatin1String("1"); });
+    const double shown = NowMs();
+    form.reset();
+    std::filesystem::remove_all(programFolder);
+    std::printf("ms=%.2f\npeak_kb=%ld\n", shown - launched, PeakKilobytes());
+    return 0;
+}
+
+// --child bare FOLDER PREVIEW STEPS: the bare decode + fit (+ preview decode)
+// of the same files in the same order.
+int ChildBare(const std::string& folder, bool preview, int steps)
+{
+    const std::vector<std::string> files = PicturesIn(folder);
+    TBareDecoder decoder;
+    TBareDecoder previewDecoder;
+    const auto one = [&](std::size_t i) {
+        int w = 0, h = 0;
+        decoder.Decode(files[i % files.size()], 1, w, h);
+        decoder.Fit(w, h);
+        if (preview)
+            previewDecoder.Decode(files[(i + 1) % files.size()], 8, w, h);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i)
+        one(i);
+    const double start = NowMs();
+    for (int i = 0; i < steps; ++i)
+        one(std::size_t(i));
+    std::printf("ms=%.2f\npeak_kb=%ld\n", (NowMs() - start) / steps, PeakKilobytes());
+    return 0;
+}
+
+// ---- the parent --------------------------------------------------------------
+
+std::string Self;
+
+// Runs this program with args; returns its key=value lines, and its peak
+// memory as the kernel counted it.
+std::map<std::string, double> RunChild(const std::vector<std::string>& args, double* launched = nullptr)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> all = {Self, "--child"};
+    all.insert(all.end(), args.begin(), args.end());
+    const double now = NowMs();
+    if (launched) {
+        *launched = now;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", now);
+        all.push_back(text);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, Self.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, std::size_t(got));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    std::map<std::string, double> values;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    values["peak_mb"] = double(usage.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "child %s failed\n", args.front().c_str());
+    return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Self = std::filesystem::canonical("/proc/self/exe").string();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder; without one it warns in every child.
+        const std::string runtime = "/tmp/pexaro-show-bench-" + std::to_string(getuid());
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const std::string mode = argv[2];
+        std::vector<std::string> a(argv + 3, argv + argc);
+        int qtArgc = 1;
+        if (mode == "show")
+            return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
+        if (mode == "key")
+            return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
+        if (mode == "startup")
+            return ChildStartup(qtArgc, argv, a[0], a[1] == "1", std::atof(a[2].c_str()));
+        if (mode == "bare")
+            return ChildBare(a[0], a[1] == "1", std::atoi(a[2].c_str()));
+        return 2;
+    }
+
+    int pictures = 6;
+    int rounds = 3;
+    std::string root;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--pictures") == 0)
+            pictures = std::max(2, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--folder") == 0)
+            root = argv[i + 1];
+    }
+    const bool ownFolder = root.empty();
+    if (ownFolder)
+        root = TempProgramFolder();
+    std::printf("show_bench: %d x %d, %ld cores online, %d pictures a set, %d rounds timed\n", ScreenWidth,
+                ScreenHeight, sysconf(_SC_NPROCESSORS_ONLN), pictures, rounds);
+
+    for (const TPictureSet& set : Sets) {
+        const std::string folder = root + "/" + set.Name;
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            if (!std::filesystem::exists(folder + name))
+                WriteCameraJpeg(folder + name, set.Width, set.Height, unsigned(i + 1), set.Progressive);
+        }
+    }
+    const std::string startupFolder = root + "/startup-10";
+    std::filesystem::create_directories(startupFolder);
+    for (int i = 0; i < 10; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+        if (!std::filesystem::exists(startupFolder + name))
+            std::filesystem::copy_file(root + "/12MP" + "/p" + (i % pictures < 10 ? "0" : "") +
+                                           std::to_string(i % pictures) + ".jpg",
+                                       startupFolder + name);
+    }
+
+    const std::string steps = std::to_string(pictures * rounds);
+    std::printf("\nms per picture at TIME 0, EFFECT 0 (show: the window's own path; bare: libjpeg decode + fit)\n");
+    std::printf("%-18s %-8s %9s %9s %9s %7s %7s %9s %9s %9s\n", "pictures", "PREVIEW", "bare", "ahead", "no-ahead",
+                "ahead/", "no-ah/", "bare MB", "ahead MB", "no-ah MB");
+    for (const TPictureSet& set : Sets) {
+        const std::string folder = root + "/" + set.Name;
+        for (const bool preview : {false, true}) {
+            const std::string p = preview ? "1" : "0";
+            auto bare = RunChild({"bare", folder, p, steps});
+            auto ahead = RunChild({"show", folder, p, "1", steps});
+            auto plain = RunChild({"show", folder, p, "0", steps});
+            std::printf("%-18s %-8s %9.1f %9.1f %9.1f %7.2f %7.2f %9.0f %9.0f %9.0f\n", set.Name,
+                        preview ? "ON" : "OFF", bare["ms"], ahead["ms"], plain["ms"], ahead["ms"] / bare["ms"],
+                        plain["ms"] / bare["ms"], bare["peak_mb"], ahead["peak_mb"], plain["peak_mb"]);
+            std::fflush(stdout);
+        }
+    }
+
+    std::printf("\nright arrow on a paused show, key release to new picture presented (ms, 12MP)\n");
+    std::printf("%-34s %8s %8s %8s %9s\n", "", "mean", "median", "max", "peak MB");
+    const std::string folder12 = root + "/12MP";
+    const std::string presses = std::to_string(pictures * 2);
+    const struct {
+        const char* Name;
+        const char* Ahead;
+        const char* Wait;
+    } keyCases[] = {
+        {"decoded ahead, ready", "1", "1"},
+        {"decoded ahead, pressed at once", "1", "0"},
+        {"no decode-ahead", "0", "1"},
+    };
+    for (const auto& c : keyCases) {
+        auto r = RunChild({"key", folder12, c.Ahead, c.Wait, presses});
+        std::printf("%-34s %8.1f %8.1f %8.1f %9.0f\n", c.Name, r["ms"], r["median"], r["max"], r["peak_mb"]);
+        std::fflush(stdout);
+    }
+
+    std::printf("\nlaunch to first picture presented, 10 pictures of 12MP (ms)\n");
+    for (const char* ahead : {"1", "0"}) {
+        double launched = 0;
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            auto r = RunChild({"startup", startupFolder, ahead}, &launched);
+            times.push_back(r["ms"]);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-34s %8.0f %8.0f %8.0f (min, median, max of 3)\n",
+                    ahead[0] == '1' ? "decoded while the poll is pending" : "no decode-ahead", times[0], times[1],
+                    times[2]);
+        std::fflush(stdout);
+    }
+    if (ownFolder)
+        std::filesystem::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,234 @@
+// The next picture decoded ahead on a thread of its own: the show looks
+// exactly as without it, a file changed or gone since is read as it is now,
+// an error met ahead waits for its own turn, a jump never shows what was
+// prepared for another picture, and the window can go while a decode runs.
+
+#include "WindowTest.h"
+
+#include "Controls.h"
+#include "Fixtures.h"
+#include "PictureList.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+
+bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 24)
+{
+    return std::abs(qRed(pixel) - int((rgb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(qGreen(pixel) - int((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
+}
+
+QRgb Centre(TF_Form& form)
+{
+    return form.Image1->Bitmap().pixel(500, 375);
+}
+
+// Waits until the picture the next step shows has been decoded ahead.
+void WaitUntilNextIsPrepared(TF_Form& form)
+{
+    ASSERT_TRUE(WaitFor([&] { return form.PreparedPicturePath() == form.Pictures().DiskPath(form.NextIndex()); }));
+}
+
+void WithoutDecodeAhead(TTempFolder&, TFormOptions& options)
+{
+    options.DecodeAhead = false;
+}
+
+// Every kind of picture the loaders take, with camera data, in several sizes.
+void WriteMixedPictures(const TTempFolder& folder)
+{
+    WriteExifJpeg(folder.File("a.jpg"), 400, 300, PhotoPattern(400, 300, 1), "Maker", "Model");
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    WriteJpeg(folder.File("b.jpg"), 1600, 600, PhotoPattern(1600, 600, 2), progressive);
+    WriteImage(folder.File("c.bmp"), 120, 90, PhotoPattern(120, 90, 3));
+    TJpegOptions gray;
+    gray.Grayscale = true;
+    WriteJpeg(folder.File("d.jpg"), 300, 900, PhotoPattern(300, 900, 4), gray);
+    WriteBytes(folder.File("e.jpg"), CmykJpegBytes(200, 150, PhotoPattern(200, 150, 5), TCmykStyle::AdobeInverted));
+    WriteBytes(folder.File("f.jpg"), TruncatedJpeg(JpegBytes(800, 600, PhotoPattern(800, 600, 6)), 0.4));
+}
+
+TEST(DecodeAhead, TheShowPresentsExactlyWhatItPresentsWithout)
+{
+    TTempFolder pictures;
+    WriteMixedPictures(pictures);
+    for (const char* ini : {"[DEF]\nPREVIEW=ON\n", "[DEF]\nSIZE=1\nEFFECT=203\n"}) {
+        SCOPED_TRACE(ini);
+        TFormFixture ahead(pictures.Text(), ini);
+        TFormFixture plain(pictures.Text(), ini, {1000, 750}, WithoutDecodeAhead);
+        ahead.StartShow();
+        plain.StartShow();
+        for (int step = 0; step < 8; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(ahead.Form->CurrentIndex(), plain.Form->CurrentIndex());
+            EXPECT_TRUE(ahead.Form->Image1->Bitmap() == plain.Form->Image1->Bitmap());
+            EXPECT_EQ(ahead.Form->l_exif->text(), plain.Form->l_exif->text());
+            WaitUntilNextIsPrepared(*ahead.Form);
+            ahead.Run(&TF_Form::Timer2Timer);
+            plain.Run(&TF_Form::Timer2Timer);
+        }
+        EXPECT_TRUE(ahead.Desktop.Messages.empty());
+        // Every step after the first two used the picture decoded ahead.
+        EXPECT_GE(ahead.Form->PreparedPicturesShown(), 8);
+        EXPECT_EQ(plain.Form->PreparedPicturesShown(), 0);
+    }
+}
+
+TEST(DecodeAhead, TheFirstPictureIsDecodedWhileThePollIsPending)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
+    WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
+    TFormFixture fixture(pictures.Text());
+    TF_Form& form = *fixture.Form;
+    // Nothing but the event loop runs here: the poll has not been called.
+    ASSERT_TRUE(WaitFor([&] { return !form.PreparedPicturePath().empty(); }));
+    EXPECT_TRUE(form.Searching());
+    EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
+    fixture.StartShow();
+    EXPECT_EQ(form.PreparedPicturesShown(), 1);
+    EXPECT_TRUE(Near(Centre(form), kGreen));
+}
+
+TEST(DecodeAhead, AFileChangedOrGoneSincePreparationIsTakenAsItIsNow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempFolder&)> Change;
+        std::uint32_t Shown;
+        int Count;
+    };
+    const TCase cases[] = {
+        {"replaced under the same name",
+         [](const TTempFolder& f) { WriteJpeg(f.File("b.jpg"), 64, 48, SolidPattern(kYellow)); }, kYellow, 3},
+        {"renamed over by another file",
+         [](const TTempFolder& f) {
+             WriteJpeg(f.File("other.tmp"), 32, 24, SolidPattern(kBlue));
+             std::filesystem::rename(f.File("other.tmp"), f.File("b.jpg"));
+         },
+         kBlue, 3},
+        {"deleted", [](const TTempFolder& f) { std::filesystem::remove(f.File("b.jpg")); }, kGreen, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder pictures;
+        WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kRed));
+        WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
+        WriteJpeg(pictures.File("c.jpg"), 64, 48, SolidPattern(kGreen));
+        TFormFixture fixture(pictures.Text());
+        TF_Form& form = *fixture.Form;
+        fixture.StartShow();
+        WaitUntilNextIsPrepared(form);
+        const int usedBefore = form.PreparedPicturesShown();
+        c.Change(pictures);
+        fixture.Run(&TF_Form::Timer2Timer);
+        EXPECT_TRUE(Near(Centre(form), c.Shown));
+        EXPECT_EQ(form.Pictures().Count(), c.Count);
+        EXPECT_EQ(form.L_Total->text(), QString("/%1").arg(c.Count));
+        EXPECT_EQ(form.PreparedPicturesShown(), usedBefore);
+        EXPECT_TRUE(fixture.Desktop.Messages.empty());
+        EXPECT_TRUE(form.Timer2->isActive());
+    }
+}
+
+TEST(DecodeAhead, AnErrorMetAheadIsRaisedAtItsOwnTurn)
+{
+    struct TCase {
+        const char* Name;
+        const char* Ini;
+        const char* Empty;  // the zero-byte file
+    };
+    // The damaged picture itself, and the damaged preview of the picture
+    // after it: both fail the second picture's step.
+    const TCase cases[] = {{"picture", "[DEF]\n", "b.jpg"}, {"preview", "[DEF]\nPREVIEW=ON\n", "c.jpg"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder pictures;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            WriteJpeg(pictures.File(name), 64, 48, SolidPattern(kGreen));
+        WriteEmptyFile(pictures.File(c.Empty));
+        TFormFixture fixture(pictures.Text(), c.Ini);
+        TF_Form& form = *fixture.Form;
+        fixture.StartShow();
+        WaitUntilNextIsPrepared(form);
+        // Prepared, and nothing said yet: the first picture is on show as always.
+        EXPECT_TRUE(fixture.Desktop.Messages.empty());
+        EXPECT_TRUE(Near(Centre(form), kGreen));
+        EXPECT_TRUE(form.Timer2->isActive());
+        EXPECT_EQ(form.L_NowPic->text(), "1");
+
+        fixture.Run(&TF_Form::Timer2Timer);
+        ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+        EXPECT_EQ(fixture.Desktop.Messages[0].Text.rfind("JPEG エラー #", 0), 0u);
+        EXPECT_EQ(form.CurrentIndex(), 1);
+        EXPECT_EQ(form.L_File->text().toStdString(), pictures.File("b.jpg"));
+        EXPECT_EQ(form.L_NowPic->text(), "1");
+        EXPECT_FALSE(form.Timer2->isActive());
+    }
+}
+
+TEST(DecodeAhead, JumpsNeverShowWhatWasPreparedForAnotherPicture)
+{
+    TTempFolder root;
+    std::filesystem::create_directories(root.File("x"));
+    std::filesystem::create_directories(root.File("y"));
+    // x/1 red, x/2 green, y/1 blue, y/2 yellow.
+    WriteJpeg(root.File("x/1.jpg"), 64, 48, SolidPattern(kRed));
+    WriteJpeg(root.File("x/2.jpg"), 64, 48, SolidPattern(kGreen));
+    WriteJpeg(root.File("y/1.jpg"), 64, 48, SolidPattern(kBlue));
+    WriteJpeg(root.File("y/2.jpg"), 64, 48, SolidPattern(kYellow));
+    TFormFixture fixture(root.Text());
+    TF_Form& form = *fixture.Form;
+    fixture.StartShow();
+    const int used = form.PreparedPicturesShown();
+
+    WaitUntilNextIsPrepared(form);  // x/2
+    fixture.Run(&TF_Form::B_DirClick);
+    EXPECT_EQ(form.CurrentIndex(), 2);
+    EXPECT_TRUE(Near(Centre(form), kBlue));
+
+    WaitUntilNextIsPrepared(form);  // y/2
+    fixture.Run(&TF_Form::B_BeforeClick);
+    EXPECT_EQ(form.CurrentIndex(), 1);
+    EXPECT_TRUE(Near(Centre(form), kGreen));
+
+    WaitUntilNextIsPrepared(form);  // y/1
+    fixture.Run(&TF_Form::B_BeforeClick);
+    EXPECT_EQ(form.CurrentIndex(), 0);
+    EXPECT_TRUE(Near(Centre(form), kRed));
+    EXPECT_EQ(form.PreparedPicturesShown(), used);
+
+    // Stepping on as prepared does use it.
+    WaitUntilNextIsPrepared(form);
+    fixture.Run(&TF_Form::B_AfterClick);
+    EXPECT_TRUE(Near(Centre(form), kGreen));
+    EXPECT_EQ(form.PreparedPicturesShown(), used + 1);
+    EXPECT_TRUE(fixture.Desktop.Messages.empty());
+}
+
+TEST(DecodeAhead, TheWindowGoesWhileADecodeIsRunning)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
+    WriteJpeg(pictures.File("b.jpg"), 4000, 3000, PhotoPattern(4000, 3000, 7));
+    TFormFixture fixture(pictures.Text());
+    fixture.StartShow();
+    ASSERT_TRUE(WaitFor([&] { return fixture.Form->PreparingPicture(); }));
+    fixture.Form.reset();
+    EXPECT_TRUE(fixture.Desktop.Messages.empty());
+}
+
+}  // namespace
