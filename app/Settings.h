@@ -18,6 +18,9 @@ struct TSettings {
     int FEffect = 0;            // 0, 1 or 200..212
     int FPreview = 0;           // 1: thumbnail of the next picture
     bool FSoundLoop = false;
+    // Opt-in: JPEGs are shown and printed the right way up as their EXIF
+    // orientation tag says; off keeps every picture as stored.
+    bool FOrientation = false;
 
     bool operator==(const TSettings&) const = default;
 };

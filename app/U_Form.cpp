@@ -5,12 +5,14 @@
 #include "Desktop.h"
 #include "EffectCanvas.h"
 #include "Effects.h"
+#include "ExifOrientation.h"
 #include "Fitting.h"
 #include "Geometry.h"
 #include "Glyphs.h"
 #include "InfoOverlay.h"
 #include "KeyTable.h"
 #include "MediaPlayer.h"
+#include "Orientation.h"
 #include "PictureList.h"
 #include "PictureLoader.h"
 #include "PicturePreparer.h"
@@ -282,7 +284,8 @@ void TF_Form::FormCreate()
     FOffscreen.fill(Qt::black);
 
     if (FOptions.DecodeAhead) {
-        FPreparer = std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode);
+        FPreparer =
+            std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode, FOrientation);
         // The first picture is decoded as soon as the search is over, while
         // the poll that will show it is still pending.
         connect(FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
@@ -321,6 +324,7 @@ void TF_Form::ReadSettingsFile()
     FEffect = settings.FEffect;
     FPreview = settings.FPreview;
     FSoundLoop = settings.FSoundLoop;
+    FOrientation = settings.FOrientation;
 }
 
 void TF_Form::FormDestroy()
@@ -601,7 +605,7 @@ void TF_Form::ShowPicture()
             // no camera data either, and its failure is the decoder's.
             SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(*jpeg.File()) : std::string());
             try {
-                ComposeJpegPicture(FOffscreen, jpeg, FSizeMode);
+                ComposeJpegPicture(FOffscreen, jpeg, FSizeMode, {}, FOrientation);
             } catch (...) {
                 // A picture that fails is not drawn at all.
                 FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
@@ -616,16 +620,20 @@ void TF_Form::ShowPicture()
         const std::string& previewPath = PictureList->Path(FShow.FNextIndex);
         const std::string& previewDiskPath = PictureList->DiskPath(FShow.FNextIndex);
         std::optional<QImage> preview;
+        int previewOrientation = OrientationAsStored;
         if (prepared && prepared->Preview && prepared->Preview->DiskPath == previewDiskPath &&
             stillTheSame(prepared->Preview->Identity, previewDiskPath)) {
             if (prepared->Preview->Error)
                 std::rethrow_exception(prepared->Preview->Error);
             preview = std::move(prepared->Preview->Picture);
+            previewOrientation = prepared->Preview->Orientation;
         } else {
             preview = LoadPreviewPicture(previewPath, previewDiskPath, &FPreviewBuffer);
+            if (FOrientation && PictureKindOf(previewPath) == TPictureKind::Jpeg)
+                previewOrientation = ReadOrientation(previewDiskPath);
         }
         if (preview && !preview->isNull())
-            ComposePreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight);
+            ComposeUprightPreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight, previewOrientation);
     }
 
     const int effect = ChooseEffect(FEffect, *FRandom);
@@ -804,6 +812,7 @@ void TF_Form::B_PrintClick()
         return;
     // A picture that cannot be loaded, or no printer, ends the handler here:
     // the dialog stays hidden and the show paused.
+    FPrintDialog->SetOrientation(FOrientation);
     FPrintDialog->LoadPicture(PictureList->Path(index), diskPath);
     FPrintDialog->ShowModal();
 }

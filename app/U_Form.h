@@ -94,6 +94,7 @@ public:
     int Preview() const { return FPreview; }
     bool Loop() const { return FLoop; }
     bool SoundLoop() const { return FSoundLoop; }
+    bool Orientation() const { return FOrientation; }
     int HideFileName() const { return FHideFileName; }
     int HideExif() const { return FHideExif; }
     int PreviewWidth() const { return FPreviewWidth; }
@@ -184,6 +185,8 @@ private:
     int FPreviewWidth = 0;
     int FPreviewHeight = 0;
     bool FSoundLoop = false;
+    // ORIENTATION=ON: JPEGs are shown, previewed and printed upright.
+    bool FOrientation = false;
     QImage FOffscreen;
     // Pixel memory the preview decoded in a step reuses from run to run.
     TPixelBuffer FPreviewBuffer;

@@ -1,8 +1,10 @@
 #include "PicturePreparer.h"
 
+#include "ExifOrientation.h"
 #include "Fitting.h"
 #include "Geometry.h"
 #include "InfoOverlay.h"
+#include "Orientation.h"
 
 #include <future>
 #include <utility>
@@ -13,8 +15,17 @@ constexpr unsigned Black = 0xFF000000u;
 
 }  // namespace
 
-bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, const std::function<bool()>& cancelled)
+bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, const std::function<bool()>& cancelled,
+                        bool orientation)
 {
+    const int value = orientation && jpeg.File() ? ReadOrientation(*jpeg.File()) : OrientationAsStored;
+    if (value != OrientationAsStored) {
+        TUprightBandDraw upright;
+        return jpeg.DecodeInBands(
+            [&](int width, int height) { upright = FitUprightInBands(offscreen, width, height, sizeMode, value); },
+            [&](int first, int count, const unsigned char* const* rows) { upright.DrawRows(first, count, rows); },
+            cancelled);
+    }
     TBandDraw draw;
     return jpeg.DecodeInBands([&](int width, int height) { draw = FitInBands(offscreen, width, height, sizeMode); },
                               [&](int first, int count, const unsigned char* const* rows) {
@@ -25,7 +36,7 @@ bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, con
 
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled)
+                                            const std::function<bool()>& cancelled, bool orientation)
 {
     TShowPicture result;
     result.DiskPath = diskPath;
@@ -61,7 +72,7 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
             break;
         }
         try {
-            if (!ComposeJpegPicture(result.Composed, jpeg, sizeMode, cancelled))
+            if (!ComposeJpegPicture(result.Composed, jpeg, sizeMode, cancelled, orientation))
                 return std::nullopt;
         } catch (...) {
             result.PictureError = std::current_exception();
@@ -74,10 +85,12 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
     return result;
 }
 
-TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath)
+TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation)
 {
     TShowPreview result;
     result.DiskPath = diskPath;
+    if (orientation && PictureKindOf(shownPath) == TPictureKind::Jpeg)
+        result.Orientation = ReadOrientation(diskPath);
     try {
         // A fresh image each time: the result leaves this thread.
         result.Picture = LoadPreviewPicture(shownPath, diskPath, nullptr, &result.Identity);
@@ -87,8 +100,8 @@ TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& di
     return result;
 }
 
-TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode)
-    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FThread([this] { Run(); })
+TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation)
+    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FThread([this] { Run(); })
 {
 }
 
@@ -185,11 +198,11 @@ void TPicturePreparer::Run()
             // one after the other would take nearly twice as long.
             std::future<TShowPreview> preview;
             if (request.WithPreview)
-                preview = std::async(std::launch::async, [&request] {
-                    return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath);
+                preview = std::async(std::launch::async, [this, &request] {
+                    return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath, FOrientation);
                 });
             picture = LoadShowPicture(request.ShownPath, request.DiskPath, FWidth, FHeight, FSizeMode,
-                                      std::move(bitmap), cancelled);
+                                      std::move(bitmap), cancelled, FOrientation);
             if (preview.valid())
                 prepared.Preview = preview.get();
         } catch (...) {

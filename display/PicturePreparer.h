@@ -40,14 +40,18 @@ struct TShowPreview {
     std::optional<TFileIdentity> Identity;  // as for TShowPicture
     std::optional<QImage> Picture;          // LoadPreviewPicture's result
     std::exception_ptr Error;
+    // How the preview is to be turned upright (1: as stored).
+    int Orientation = 1;
 };
 
 // Decodes a JPEG whose header was read and fits it into offscreen as
 // ComposePicture would, a band of rows at a time, without holding the whole
-// picture. Returns false when cancelled returned true (offscreen then partly
-// drawn). Throws what TJpegPicture::DecodeInBands throws.
+// picture. With orientation on, the picture is fitted and drawn the right
+// way up as the orientation tag of the same open file says. Returns false
+// when cancelled returned true (offscreen then partly drawn). Throws what
+// TJpegPicture::DecodeInBands throws.
 bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
-                        const std::function<bool()>& cancelled = {});
+                        const std::function<bool()>& cancelled = {}, bool orientation = false);
 
 // Loads the picture at shownPath/diskPath as a show step does and fits it
 // into composed, which is made width × height (reused when it already is and
@@ -56,10 +60,11 @@ bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
 // Returns nothing when cancelled returned true. Any thread; touches no widget.
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled = {});
+                                            const std::function<bool()>& cancelled = {}, bool orientation = false);
 
 // Loads the preview at shownPath/diskPath as a show step does; errors kept.
-TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath);
+// With orientation on, a JPEG's orientation tag is read too.
+TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
 
 // What to prepare: the picture a show step will show and, when wanted, the
 // preview that step will draw with it.
@@ -84,8 +89,9 @@ struct TPreparedPicture {
 // user-interface thread).
 class TPicturePreparer {
 public:
-    // Pictures are fitted into width × height with sizeMode as ComposePicture.
-    TPicturePreparer(int width, int height, int sizeMode);
+    // Pictures are fitted into width × height with sizeMode as ComposePicture;
+    // with orientation on, JPEGs and previews the right way up.
+    TPicturePreparer(int width, int height, int sizeMode, bool orientation = false);
     // Cancels any work (a decode stops at its next band) and joins the thread.
     ~TPicturePreparer();
     TPicturePreparer(const TPicturePreparer&) = delete;
@@ -120,6 +126,7 @@ private:
     const int FWidth;
     const int FHeight;
     const int FSizeMode;
+    const bool FOrientation;
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;

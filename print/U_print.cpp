@@ -1,6 +1,8 @@
 #include "U_print.h"
 
 #include "Desktop.h"
+#include "ExifOrientation.h"
+#include "Orientation.h"
 #include "PictureLoader.h"
 #include "RvPrinters.h"
 #include "SpinEdit.h"
@@ -17,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -264,7 +267,10 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     // Errors of every step reach the caller, including those raised by the
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
-    FPrintBitmap = ::LoadPicture(shownPath, diskPath);
+    QImage picture = ::LoadPicture(shownPath, diskPath);
+    if (FOrientation && PictureKindOf(shownPath) == TPictureKind::Jpeg)
+        picture = TurnUpright(picture, ReadOrientation(diskPath));
+    FPrintBitmap = std::move(picture);
     MeasurePage();
     SetInitialSize();
     UpdatePictureRect();

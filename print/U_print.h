@@ -43,6 +43,12 @@ public:
     // on every path.
     void LoadPicture(const std::string& shownPath, const std::string& diskPath);
 
+    // With on, LoadPicture turns a JPEG the right way up as its EXIF
+    // orientation tag says, so that the page shows the picture as the show
+    // does and the sizes follow its upright proportions. Off (the default)
+    // prints every picture as stored. Takes effect at the next LoadPicture.
+    void SetOrientation(bool on) { FOrientation = on; }
+
     // Shows the dialog modally, centred on the screen; returns when it closes.
     void ShowModal();
 
@@ -121,6 +127,7 @@ private:
     int FResolutionY = 0;
     int FPreviewScale = 1;
     bool FCoupling = false;
+    bool FOrientation = false;
     // Handlers running now: only the outermost one reports an error, so that
     // an error raised in a change notification ends the handler that set the
     // value, as it would when the event loop had called that handler alone.

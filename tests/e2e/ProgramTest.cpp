@@ -155,6 +155,46 @@ TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
+// A phone photo stored 1600 × 1200 with orientation 6 (a quarter turn
+// clockwise) in quadrants red, green / blue, yellow. With ORIENTATION=ON it
+// stands upright, 1200 × 1600, filling the height of the 1024 × 768 screen:
+// w' = 768 × 1200 div 1600 = 576, stretched into (224, 0, 800, 767), its
+// quadrants blue, red / yellow, green. Without the key it is shown as
+// stored, exactly the screen's ratio: (0, 0, 1024, 767).
+TEST_F(ProgramTest, PhonePhotoStandsUprightWithOrientationOn)
+{
+    TJpegOptions options;
+    options.Jfif = false;
+    options.App1 = ExifApp1({AsciiEntry(TagMake, "Phone"), ShortEntry(0x0112, 6)}, {});
+    WriteJpeg(Pictures.File("phone.jpg"), 1600, 1200,
+              QuadrantPattern(1600, 1200, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00), options);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+
+    Start("[DEF]\nORIENTATION=ON\n", Pictures.Path());
+    auto [upright, uprightSeen] = GrabUntil([&](const QImage& shot) { return Near(shot.pixel(368, 192), blue); });
+    ASSERT_TRUE(uprightSeen) << "the upright photo never appeared";
+    upright.save("/tmp/pexaro-e2e-upright.png");
+    EXPECT_TRUE(Near(upright.pixel(656, 192), red));
+    EXPECT_TRUE(Near(upright.pixel(368, 576), yellow));
+    EXPECT_TRUE(Near(upright.pixel(656, 576), green));
+    // The corners below the control bar: the picture reaches each edge.
+    for (QPoint inside : {QPoint(224, 300), QPoint(799, 300), QPoint(224, 766), QPoint(799, 766)})
+        EXPECT_FALSE(Near(upright.pixel(inside), qRgb(0, 0, 0))) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(223, 384), QPoint(800, 384), QPoint(500, 767), QPoint(100, 100), QPoint(1000, 700)})
+        EXPECT_EQ(upright.pixel(outside), qRgb(0, 0, 0)) << outside.x() << "," << outside.y();
+    Stop();
+
+    std::filesystem::remove(Folder.File("pexaro.ini"));
+    Start("", Pictures.Path());
+    auto [stored, storedSeen] = GrabUntil([&](const QImage& shot) { return Near(shot.pixel(256, 192), red); });
+    ASSERT_TRUE(storedSeen) << "the photo as stored never appeared";
+    stored.save("/tmp/pexaro-e2e-as-stored.png");
+    EXPECT_TRUE(Near(stored.pixel(768, 192), green));
+    EXPECT_TRUE(Near(stored.pixel(256, 576), blue));
+    EXPECT_TRUE(Near(stored.pixel(768, 576), yellow));
+    EXPECT_EQ(stored.pixel(500, 767), qRgb(0, 0, 0));
+}
+
 // The share of sampled pixels near red and near blue.
 std::pair<int, int> RedAndBlue(const QImage& shot)
 {

@@ -39,7 +39,9 @@ TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
     }
 }
 
-// Values cross-checked with exiftool against the files' own bytes.
+// Values cross-checked with exiftool against the files' own bytes. Only files
+// that may be passed on are kept (tests/exif/samples/SOURCES); a JFIF segment
+// first and the APEX fallback are covered by the generated files of ReadExifTest.
 TEST(ExifSamples, KnownCamerasGiveTheirSettings)
 {
     if (!fs::is_directory(SamplesFolder))
@@ -49,12 +51,6 @@ TEST(ExifSamples, KnownCamerasGiveTheirSettings)
         bool Result;
         TExifSummary Expected;
     } cases[] = {
-        // Big-endian, pixel dimensions stored as 32-bit, no exposure time (APEX fallback).
-        {"ian_exif-org_fujifilm-finepix40i.jpg", true,
-         {.Maker = "FUJIFILM", .Model = "FinePix40i", .ShutterSpeed = "1/45", .Aperture = "2.8",
-          .ExposureProgram = "プログラム", .IsoSpeed = "200", .DateTime = "2000:08:04 18:22:57",
-          .CompressionRatio = "1/1", .ExposureBias = "0(EV)", .MaxAperture = "2.8",
-          .MeteringMode = "マルチパターン測光", .Flash = "ON", .FocalLength = "8.7mm", .ImageSize = "2400×1800"}},
         // Little-endian; Make keeps its trailing space; Flash 9 is not 0 or 1.
         {"mei_Pentax_Optio_S4.jpg", true,
          {.Maker = "PENTAX Corporation ", .Model = "PENTAX Optio S4", .ShutterSpeed = "1/60(s)", .Aperture = "2.6",
@@ -66,8 +62,6 @@ TEST(ExifSamples, KnownCamerasGiveTheirSettings)
          {.Maker = "RICOH      ", .Model = "DC-3Z          ", .ShutterSpeed = "1/1448", .Aperture = "4",
           .DateTime = "1997:01:28 02:13:30", .CompressionRatio = "2/1", .ExposureBias = "0(EV)",
           .MaxAperture = "4", .Flash = "OFF", .FocalLength = "15mm"}},
-        // JFIF segment first: its EXIF data is not looked at.
-        {"ian_Fujifilm_FinePix_E500.jpg", false, {}},
     };
     for (const auto& c : cases) {
         TExifSummary summary;

@@ -17,7 +17,8 @@ void PrintTo(const TSettings& s, std::ostream* os)
     *os << "{FileFound " << s.FileFound << ", Time " << s.Time << ", ShowIntervalMs " << s.ShowIntervalMs
         << ", FHideFileName " << s.FHideFileName << ", FHideExif " << s.FHideExif << ", FLoop " << s.FLoop
         << ", FButtonMode " << s.FButtonMode << ", FSizeMode " << s.FSizeMode << ", Percentage " << s.Percentage
-        << ", FEffect " << s.FEffect << ", FPreview " << s.FPreview << ", FSoundLoop " << s.FSoundLoop << "}";
+        << ", FEffect " << s.FEffect << ", FPreview " << s.FPreview << ", FSoundLoop " << s.FSoundLoop
+        << ", FOrientation " << s.FOrientation << "}";
 }
 
 namespace {
@@ -106,6 +107,13 @@ const TFileCase FileCases[] = {
     {"SoundLoopNo", "[DEF]\nSOUND_LOOP=no\n", [](TSettings& s) { s.FSoundLoop = false; }},
     {"SoundLoopEmpty", "[DEF]\nSOUND_LOOP=\n", [](TSettings& s) { s.FSoundLoop = false; }},
     {"SoundLoopOn", "[DEF]\nSOUND_LOOP=ON\n", Unchanged},
+    {"OrientationOn", "[DEF]\nORIENTATION=ON\n", [](TSettings& s) { s.FOrientation = true; }},
+    {"OrientationNameIgnoresCase", "[DEF]\norientation=ON\n", [](TSettings& s) { s.FOrientation = true; }},
+    {"OrientationQuotedOn", "[DEF]\nORIENTATION=\"ON\"\n", [](TSettings& s) { s.FOrientation = true; }},
+    {"OrientationLowerCaseOnStaysOff", "[DEF]\nORIENTATION=on\n", Unchanged},
+    {"OrientationOtherValuesStayOff", "[DEF]\nORIENTATION=1\n", Unchanged},
+    {"OrientationEmptyStaysOff", "[DEF]\nORIENTATION=\n", Unchanged},
+    {"OrientationInOtherSectionIgnored", "[OTHER]\nORIENTATION=ON\n", Unchanged},
 
     {"ButtonTwo", "[DEF]\nBUTTON=2\n", [](TSettings& s) { s.FButtonMode = 2; }},
     {"ButtonThreeIsZero", "[DEF]\nBUTTON=3\n", Unchanged},
@@ -176,6 +184,7 @@ TEST(TSettingsFile, MissingFileGivesNoFileValues)
     EXPECT_FALSE(settings.FileFound);
     EXPECT_EQ(settings.ShowIntervalMs, 3000);
     EXPECT_FALSE(settings.FSoundLoop);
+    EXPECT_FALSE(settings.FOrientation);
 }
 
 TEST(TSettingsFile, FolderOfThatNameCountsAsNoFile)
