@@ -1,21 +1,25 @@
 #!/bin/sh
 # Installs what is missing, builds Pexaro and starts the slideshow on FOLDER,
-# or, without one, on a small sample folder that the build generates.
+# or, without one, on a small sample folder that the build generates. FOLDER
+# counts from the folder run.sh is started in, as for any command.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-cd "$here"
-scripts/install-deps
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target pexaro pexaro-make-sample >/dev/null
+(
+  cd "$here"
+  scripts/install-deps
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j"$(nproc)" --target pexaro pexaro-make-sample >/dev/null
+)
 if [ $# -eq 0 ]; then
   sample="$here/build/release/sample"
-  if [ ! -d "$sample" ]; then
-    QT_QPA_PLATFORM=offscreen build/release/pexaro-make-sample "$sample"
-    # Two real camera pictures, when they are at hand, show the EXIF line.
-    for f in mei_Canon_PowerShot_S330.jpg ian_exif-org_sony-d700.jpg; do
-      [ -f "$here/../shared/exif-samples/$f" ] && mkdir -p "$sample/camera" && cp "$here/../shared/exif-samples/$f" "$sample/camera/"
-    done
+  # A sample older than the tool that writes it is written afresh.
+  if [ ! -d "$sample" ] || [ "$here/build/release/pexaro-make-sample" -nt "$sample" ]; then
+    rm -rf "$sample"
+    QT_QPA_PLATFORM=offscreen "$here/build/release/pexaro-make-sample" "$sample"
   fi
   set -- "$sample"
+elif [ "${1#-}" = "$1" ] && [ ! -d "$1" ]; then
+  # The program itself says nothing and shows its own folder instead.
+  echo "run.sh: $1 is not a folder; the show starts on the program's folder, $here/build/release/" >&2
 fi
-exec build/release/pexaro "$@"
+exec "$here/build/release/pexaro" "$@"

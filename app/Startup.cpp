@@ -2,6 +2,22 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 std::string WithTrailingDelimiter(const std::string& folder)
 {
     if (!folder.empty() && folder.back() == '/')
@@ -11,13 +27,32 @@ std::string WithTrailingDelimiter(const std::string& folder)
 
 std::string ChooseRootFolder(const std::vector<std::string>& arguments, const std::string& programFolder)
 {
-    if (!arguments.empty() && !arguments.front().empty()) {
-        const std::string& given = arguments.front();
-        struct stat info {};
-        if (::stat(given.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return WithTrailingDelimiter(given);
-    }
+    if (!arguments.empty() && !arguments.front().empty() && IsFolder(arguments.front()))
+        return WithTrailingDelimiter(arguments.front());
     return WithTrailingDelimiter(programFolder);
+}
+
+std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home)
+{
+    // Only an absolute XDG_CONFIG_HOME is valid; a relative one would depend
+    // on the working folder the desktop happened to start the program in.
+    if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
+        return WithTrailingDelimiter(xdgConfigHome) + "pexaro/";
+    if (!home.empty() && home.front() == '/')
+        return WithTrailingDelimiter(home) + ".config/pexaro/";
+    return {};
+}
+
+std::string ChooseProgramFolder(const std::string& executableFolder, const std::string& xdgConfigHome,
+                                const std::string& home)
+{
+    const std::string own = WithTrailingDelimiter(executableFolder);
+    if (IsRegularFile(own + "pexaro.ini"))
+        return own;
+    const std::string user = UserConfigFolder(xdgConfigHome, home);
+    if (!user.empty() && IsFolder(user))
+        return user;
+    return own;
 }
 
 int CentredOffset(int outer, int inner)

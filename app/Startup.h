@@ -12,6 +12,20 @@ std::string ChooseRootFolder(const std::vector<std::string>& arguments, const st
 // Appends "/" unless the text already ends in one.
 std::string WithTrailingDelimiter(const std::string& folder);
 
+// The folder that holds pexaro.ini and the music, ending in "/": the
+// executable's folder when a pexaro.ini lies in it; otherwise the program's
+// folder in the user's configuration ($XDG_CONFIG_HOME/pexaro/, by default
+// $HOME/.config/pexaro/) when that folder exists; otherwise the executable's
+// folder again, so that a program run from its own folder behaves as it always
+// has. xdgConfigHome and home are the environment's values, empty when unset;
+// a relative XDG_CONFIG_HOME counts as unset. Nothing is created or written.
+std::string ChooseProgramFolder(const std::string& executableFolder, const std::string& xdgConfigHome,
+                                const std::string& home);
+
+// The user's configuration folder for the program, ending in "/", by the same
+// rules; empty when neither XDG_CONFIG_HOME nor HOME is usable.
+std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home);
+
 // The picture area: percent of the screen, centred, and the size of the
 // next-picture thumbnail (a fifteenth of the area each way).
 struct TPictureAreaGeometry {

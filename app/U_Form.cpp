@@ -16,6 +16,7 @@
 #include "PictureList.h"
 #include "PictureLoader.h"
 #include "PicturePreparer.h"
+#include "ScreenSaver.h"
 #include "Settings.h"
 #include "Startup.h"
 #include "U_print.h"
@@ -258,11 +259,14 @@ void TF_Form::FormCreate()
     PictureList = std::make_unique<TPictureList>();
 
     QSize screen = FOptions.ScreenSize;
+    QPoint origin;
     if (screen.isEmpty()) {
         const QScreen* primary = QGuiApplication::primaryScreen();
         screen = primary->geometry().size() * primary->devicePixelRatio();
+        // The primary screen need not be the one at the desktop's origin.
+        origin = primary->geometry().topLeft();
     }
-    setGeometry(0, 0, screen.width(), screen.height());
+    setGeometry(QRect(origin, screen));
     Panel1->move(CentredOffset(width(), Panel1->width()), CentredOffset(height(), Panel1->height()));
 
     FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
@@ -331,8 +335,8 @@ void TF_Form::FormDestroy()
 {
     // A decode in progress stops at its next band; the thread is joined here.
     FPreparer.reset();
-    // The walk does not look at stop requests: deleting the thread waits
-    // until it has ended, and only then may the list go.
+    // Deleting the thread stops the walk at its next entry and waits until
+    // the thread has ended; only then may the list go.
     delete FSearchThread;
     FSearchThread = nullptr;
     FOffscreen = QImage();
@@ -368,7 +372,20 @@ void TF_Form::EndProgram()
         FPreparer->Discard();
     Timer1->stop();
     Timer2->stop();
+    UpdateScreenSaver();
     FDesktop.Terminate();
+}
+
+void TF_Form::UpdateScreenSaver()
+{
+    // The screen stays awake from the first picture on while the show is
+    // neither paused nor over.
+    if (!FOptions.ScreenSaver)
+        return;
+    if (!Searching() && !FPaused && !FTerminated)
+        FOptions.ScreenSaver->Inhibit();
+    else
+        FOptions.ScreenSaver->Release();
 }
 
 void TF_Form::Button1Click()
@@ -649,6 +666,7 @@ void TF_Form::ShowPicture()
 
     RestartShowTimer();
     Image1->repaint();
+    UpdateScreenSaver();
 
     FScrolling = false;
     ScrollBar1->setRange(0, n - 1);
@@ -717,6 +735,7 @@ void TF_Form::B_GoStopClick()
         Timer2->start();
     else
         Timer2->stop();
+    UpdateScreenSaver();
 }
 
 void TF_Form::UpDown1Click()
@@ -808,6 +827,7 @@ void TF_Form::B_PrintClick()
     FPaused = true;
     Timer2->stop();
     B_GoStop->setChecked(true);
+    UpdateScreenSaver();
     if (!FPrintDialog)
         return;
     // A picture that cannot be loaded, or no printer, ends the handler here:

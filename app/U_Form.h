@@ -24,6 +24,7 @@ class TImage;
 class TMyThread;
 class TPanel;
 class TPictureList;
+class TScreenSaverInhibitor;
 class TPicturePreparer;
 class TScrollBar;
 class TUpDown;
@@ -35,6 +36,9 @@ struct TFormOptions {
     QSize ScreenSize;                    // device pixels; empty: the primary screen's
     // Makes the media player; empty: the real one over SDL_mixer.
     std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
+    // Asked to keep the screen awake while the show runs; outlives the
+    // window. None: nothing is asked.
+    TScreenSaverInhibitor* ScreenSaver = nullptr;
     // Whether the picture the next step shows is decoded ahead on a thread
     // of its own while the current one is on screen.
     bool DecodeAhead = true;
@@ -160,6 +164,7 @@ private:
     bool OverOtherControl(const QPoint& position) const;
     void ReadSettingsFile();
     void EndProgram();
+    void UpdateScreenSaver();
     void BuildJumpTables();
     void SetExifLineNow(const std::string& line);
     void ClearExifLineLater();

@@ -255,7 +255,7 @@ void WriteManyFolders(const TTempFolder& root, int count)
         std::filesystem::create_directories(root.File("d" + std::to_string(i / 200) + "/e" + std::to_string(i)));
 }
 
-TEST_F(FormControls, EndingDuringTheSearchWaitsForTheWalk)
+TEST_F(FormControls, EndingDuringTheSearchStopsTheWalkBeforeTheListGoes)
 {
     WriteManyFolders(Pictures, 20000);
     std::atomic<bool> walkEnded{false};

@@ -1,0 +1,265 @@
+// The installed program: `cmake --install` into a scratch DESTDIR, the tree
+// it leaves checked with the desktop's own validators, and the Debian package
+// made from it, unpacked into a scratch root and run under an Xvfb of its own.
+
+#include "Fixtures.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kAppId = "io.github.pexaro.Pexaro";
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Output;  // standard output
+    std::string Errors;  // standard error
+};
+
+TRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
+                                                                   QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    TRun run;
+    if (!process.waitForStarted(10000) || !process.waitForFinished(120000))
+        return run;
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Output = process.readAllStandardOutput().toStdString();
+    run.Errors = process.readAllStandardError().toStdString();
+    return run;
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The build's install rules, run into DESTDIR = a folder of the test's own.
+class InstalledTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DESTDIR", Q(Stage.Path()));
+        const TRun install = RunProgram(CMAKE_COMMAND, {"--install", PEXARO_BUILD_DIR, "--prefix", "/usr"}, environment);
+        ASSERT_EQ(install.ExitCode, 0) << install.Output << install.Errors;
+    }
+    std::string Installed(const std::string& path) const { return Stage.Path() + "/usr/" + path; }
+
+    TTempFolder Stage;
+};
+
+TEST_F(InstalledTree, HoldsTheProgramAndItsDesktopFiles)
+{
+    for (const std::string& path :
+         {std::string("bin/pexaro"), "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
+          "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
+          "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1")})
+        EXPECT_TRUE(fs::is_regular_file(Installed(path))) << path;
+    // Only what a user needs: no tools, no tests.
+    std::vector<std::string> programs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Installed("bin")))
+        programs.push_back(entry.path().filename().string());
+    EXPECT_EQ(programs, std::vector<std::string>{"pexaro"});
+}
+
+TEST_F(InstalledTree, TheDesktopEntryAndTheMetainfoValidate)
+{
+    const TRun entry = RunProgram("desktop-file-validate", {Q(Installed("share/applications/" + kAppId + ".desktop"))});
+    EXPECT_EQ(entry.ExitCode, 0) << entry.Output << entry.Errors;
+    EXPECT_EQ(entry.Output + entry.Errors, "");
+    const TRun metainfo =
+        RunProgram("appstreamcli", {"validate", "--no-net", "--explain", Q(Installed("share/metainfo/" + kAppId + ".metainfo.xml"))});
+    EXPECT_EQ(metainfo.ExitCode, 0) << metainfo.Output << metainfo.Errors;
+
+    std::ifstream in(Installed("share/applications/" + kAppId + ".desktop"));
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* line : {"Exec=pexaro %f\n", "MimeType=inode/directory;\n", "Categories=Graphics;Viewer;\n",
+                             "Icon=io.github.pexaro.Pexaro\n", "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(InstalledTree, TheManualPageRendersAndNamesTheSettingsOrder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MANWIDTH", "80");
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("MAN_KEEP_FORMATTING", "0");
+    const TRun man = RunProgram("man", {"--warnings", "-l", Q(Installed("share/man/man1/pexaro.1"))}, environment);
+    EXPECT_EQ(man.ExitCode, 0) << man.Errors;
+    EXPECT_EQ(man.Errors, "") << "the page has roff warnings";
+    // Bold and underlined words come as overstrikes ("p\bp"): keep the last of each.
+    std::string text;
+    for (char c : man.Output) {
+        if (c == '\b' && !text.empty())
+            text.pop_back();
+        else
+            text += c;
+    }
+    for (const char* wanted : {"PEXARO(1)", "Pexaro " PEXARO_VERSION, "--version", "pexaro.ini", "XDG_CONFIG_HOME",
+                             "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP"})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
+}
+
+TEST_F(InstalledTree, TheIconsLoad)
+{
+    const QImage png(Q(Installed("share/icons/hicolor/256x256/apps/" + kAppId + ".png")));
+    EXPECT_EQ(png.size(), QSize(256, 256));
+    const QImage svg(Q(Installed("share/icons/hicolor/scalable/apps/" + kAppId + ".svg")));
+    ASSERT_FALSE(svg.isNull()) << "the SVG does not load (is Qt's SVG plugin, libqt6svg6, installed?)";
+    EXPECT_EQ(svg.size(), QSize(256, 256));
+    // The PNG is the SVG rendered: the same picture, give or take smoothing.
+    const QImage a = png.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b = svg.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int different = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            different += std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) > 40 ||
+                         std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 40;
+    EXPECT_LT(different, 32) << "run scripts/render-icon after changing the SVG";
+    QIcon icon(Q(Installed("share/icons/hicolor/scalable/apps/" + kAppId + ".svg")));
+    EXPECT_FALSE(icon.pixmap(64, 64).isNull());
+}
+
+TEST_F(InstalledTree, HelpAndVersionPrintWithoutAWindowSystem)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    const TRun version = RunProgram(Q(Installed("bin/pexaro")), {"--version"}, environment);
+    EXPECT_EQ(version.ExitCode, 0) << version.Errors;
+    EXPECT_EQ(version.Output, "pexaro " PEXARO_VERSION "\n");
+    const TRun help = RunProgram(Q(Installed("bin/pexaro")), {"--help"}, environment);
+    EXPECT_EQ(help.ExitCode, 0) << help.Errors;
+    EXPECT_NE(help.Output.find("Usage: "), std::string::npos);
+    EXPECT_NE(help.Output.find("--version"), std::string::npos);
+    EXPECT_NE(help.Output.find("FOLDER"), std::string::npos);
+}
+
+pid_t StartXvfb(std::string& display, int width, int height)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], 3);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string number;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(pipeFds[0]);
+    display = number.empty() ? std::string() : ":" + number;
+    return pid;
+}
+
+// The package as cpack makes it from this build: its control data, then its
+// files unpacked with dpkg -x and the program run from there. The settings
+// are the user's, in XDG_CONFIG_HOME: SIZE=3 shows the picture at half size.
+TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
+{
+    TTempFolder output;
+    // The tree just installed is what the package holds; cpack does not run
+    // the build again.
+    const TRun cpack = RunProgram(CPACK_COMMAND, {"-G", "DEB", "--config", PEXARO_BUILD_DIR "/CPackConfig.cmake", "-B",
+                                           Q(output.Path()), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
+                                           Q("CPACK_INSTALLED_DIRECTORIES=" + Stage.Path() + ";.")});
+    ASSERT_EQ(cpack.ExitCode, 0) << cpack.Output << cpack.Errors;
+    const std::string deb = output.File("pexaro_" PEXARO_VERSION "_amd64.deb");
+    ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.Output;
+
+    const TRun fields = RunProgram("dpkg-deb", {"--field", Q(deb), "Package", "Version", "Depends"});
+    EXPECT_NE(fields.Output.find("Version: " PEXARO_VERSION "\n"), std::string::npos) << fields.Output;
+    // Computed from the shared libraries, and the files opened by name.
+    for (const char* dependency : {"libqt6widgets6", "libqt6dbus6", "libjpeg62-turbo", "libsdl2-mixer-2.0-0",
+                                   "libx11-6", "fonts-ipafont-gothic", "timgm6mb-soundfont"})
+        EXPECT_NE(fields.Output.find(dependency), std::string::npos) << dependency << " in " << fields.Output;
+
+    TTempFolder root;
+    const TRun unpack = RunProgram("dpkg", {"-x", Q(deb), Q(root.Path())});
+    ASSERT_EQ(unpack.ExitCode, 0) << unpack.Errors;
+    const std::string program = root.File("usr/bin/pexaro");
+    ASSERT_TRUE(fs::is_regular_file(program));
+
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("red.jpg"), 800, 600, SolidPattern(0xFF0000));
+    TTempFolder config;
+    fs::create_directories(config.File("pexaro"));
+    std::ofstream(config.File("pexaro/pexaro.ini")) << "[DEF]\nSIZE=3\nBUTTON=1\n";
+
+    std::string display;
+    const pid_t xvfb = StartXvfb(display, 800, 600);
+    ASSERT_FALSE(display.empty()) << "cannot start Xvfb";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", Q(display));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", Q(config.Path()));
+    environment.insert("SDL_AUDIODRIVER", "dummy");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess show;
+    show.setProcessEnvironment(environment);
+    show.start(Q(program), {Q(pictures.Path())});
+    ASSERT_TRUE(show.waitForStarted(10000));
+
+    // Looks at the screen through a second Qt program of the test's, since
+    // this one has no window system of its own.
+    const std::string shotPath = output.File("shot.png");
+    QImage shot;
+    bool seen = false;
+    for (int attempt = 0; attempt < 300 && !seen; ++attempt) {
+        QProcessEnvironment grabEnvironment = environment;
+        RunProgram(PEXARO_GRAB_SCREEN, {Q(shotPath)}, grabEnvironment);
+        shot = QImage(Q(shotPath));
+        seen = !shot.isNull() && qRed(shot.pixel(400, 300)) > 200 && qGreen(shot.pixel(400, 300)) < 60;
+        if (!seen)
+            QThread::msleep(100);
+    }
+    show.kill();
+    show.waitForFinished(10000);
+    ::kill(xvfb, SIGTERM);
+    ::waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(seen) << "the installed program showed no picture";
+    // SIZE=3 from ~/.config/pexaro: a 400 × 300 picture area in the middle.
+    EXPECT_GT(qRed(shot.pixel(205, 155)), 200);
+    EXPECT_GT(qRed(shot.pixel(590, 445)), 200);
+    EXPECT_EQ(shot.pixel(190, 300), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(400, 140), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(610, 460), qRgb(0, 0, 0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

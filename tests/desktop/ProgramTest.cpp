@@ -1,0 +1,374 @@
+// The built program as a desktop meets it: an X server with two monitors
+// whose primary one is not at the origin, a session bus with a screen saver
+// service, no bus at all, the ending signals, and a Wayland compositor. The
+// test starts its own Xvfb and looks at the screen through Xlib.
+
+#include "Fixtures.h"
+#include "SessionBus.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// One X screen, two monitors side by side: a small one at the origin and the
+// primary one to its right.
+constexpr int kLeftWidth = 640, kLeftHeight = 480;
+constexpr int kPrimaryLeft = kLeftWidth, kPrimaryWidth = 1024, kPrimaryHeight = 768;
+constexpr int kScreenWidth = kLeftWidth + kPrimaryWidth, kScreenHeight = kPrimaryHeight;
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
+
+pid_t gXvfb = 0;
+Display* gDisplay = nullptr;
+
+std::string StartXvfb()
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    gXvfb = ::fork();
+    if (gXvfb == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], 3);
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        // -noreset: the monitors stay when the last client has gone.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                 "-br", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string number;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(pipeFds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+bool SetMonitors(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (!resources || resources->noutput < 1)
+        return false;
+    XRRMonitorInfo* left = XRRAllocateMonitor(display, 1);
+    left->name = XInternAtom(display, "left", False);
+    left->x = 0, left->y = 0, left->width = kLeftWidth, left->height = kLeftHeight;
+    left->mwidth = 169, left->mheight = 127;
+    left->outputs[0] = resources->outputs[0];
+    XRRSetMonitor(display, root, left);
+    XRRMonitorInfo* primary = XRRAllocateMonitor(display, 0);
+    primary->name = XInternAtom(display, "right", False);
+    primary->primary = True;
+    primary->x = kPrimaryLeft, primary->y = 0, primary->width = kPrimaryWidth, primary->height = kPrimaryHeight;
+    primary->mwidth = 271, primary->mheight = 203;
+    XRRSetMonitor(display, root, primary);
+    XSync(display, False);
+    XRRFreeMonitors(left);
+    XRRFreeMonitors(primary);
+    XRRFreeScreenResources(resources);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, False, &count);
+    XRRFreeMonitors(monitors);
+    return count == 2;
+}
+
+// The whole X screen as it is now.
+QImage GrabScreen()
+{
+    XImage* shot = XGetImage(gDisplay, DefaultRootWindow(gDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes,
+                             ZPixmap);
+    QImage image(reinterpret_cast<const uchar*>(shot->data), kScreenWidth, kScreenHeight, shot->bytes_per_line,
+                 QImage::Format_RGB32);
+    QImage copy = image.copy();
+    XDestroyImage(shot);
+    return copy;
+}
+
+bool Near(QRgb pixel, QRgb expected, int tolerance = 40)
+{
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
+{
+    for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(20)) {
+        if (condition())
+            return true;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept)
+{
+    QImage shot;
+    const bool seen = WaitFor([&] {
+        shot = GrabScreen();
+        return accept(shot);
+    });
+    return {shot, seen};
+}
+
+// Keys as the X server's own input (XTEST through xdotool), to whatever
+// window has the focus.
+void PressKey(const char* key)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+}
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::chmod(Runtime.Path().c_str(), 0700);
+        std::filesystem::create_directories(Home.File(".config"));
+    }
+
+    // Starts pexaro on Pictures with the given settings in the user's
+    // configuration folder. busAddress empty: no session bus at all.
+    void Start(const std::string& ini, const QString& busAddress, const std::map<QString, QString>& extra = {})
+    {
+        std::filesystem::create_directories(Home.File(".config/pexaro"));
+        std::ofstream(Home.File(".config/pexaro/pexaro.ini")) << ini;
+        QProcessEnvironment environment;
+        environment.insert("PATH", qEnvironmentVariable("PATH"));
+        environment.insert("HOME", QString::fromStdString(Home.Path()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Runtime.Path()));
+        environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        environment.insert("SDL_AUDIODRIVER", "dummy");
+        if (!busAddress.isEmpty())
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        for (const auto& [name, value] : extra)
+            environment.insert(name, value);
+        Program.setProcessEnvironment(environment);
+        Program.setProcessChannelMode(QProcess::SeparateChannels);
+        Program.start(PEXARO_PROGRAM, {QString::fromStdString(Pictures.Path())});
+        ASSERT_TRUE(Program.waitForStarted(10000));
+    }
+
+    bool Ended(int limitMs = 20000) { return Program.waitForFinished(limitMs); }
+
+    void TearDown() override
+    {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(10000);
+        }
+    }
+
+    TTempFolder Pictures;
+    TTempFolder Home;
+    TTempFolder Runtime;
+    QProcess Program;
+};
+
+TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
+{
+    WriteJpeg(Pictures.File("red.jpg"), kPrimaryWidth, kPrimaryHeight, SolidPattern(0xFF0000));
+    Start("[DEF]\nBUTTON=1\n", {});
+    auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+    shot.save("/tmp/pexaro-desktop-primary-monitor.png");
+    ASSERT_TRUE(seen) << "the picture never appeared on the primary monitor";
+    // The stretch leaves the picture area's last column and row black.
+    for (QPoint inside : {QPoint(kPrimaryLeft, 0), QPoint(kScreenWidth - 2, kScreenHeight - 2), QPoint(kPrimaryLeft, 766)})
+        EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(kPrimaryLeft - 1, 384), QPoint(320, 240), QPoint(0, 0)})
+        EXPECT_FALSE(Near(shot.pixel(outside), kRed)) << outside.x() << "," << outside.y();
+}
+
+// Two pictures, so that the show runs on; the second keeps a long interval
+// from ending anything during the test.
+void TwoPictures(const TTempFolder& folder)
+{
+    WriteJpeg(folder.File("a.jpg"), 320, 240, SolidPattern(0xFF0000));
+    WriteJpeg(folder.File("b.jpg"), 320, 240, SolidPattern(0x0000FF));
+}
+
+TEST_F(DesktopProgramTest, TheScreenStaysAwakeWhileTheShowRunsAndNotWhilePaused)
+{
+    TSessionBus bus;
+    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TwoPictures(Pictures);
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
+    ASSERT_TRUE(service.WaitForCalls(1)) << "the show never asked";
+    EXPECT_EQ(service.Kinds(), QStringList{"Inhibit"});
+    PressKey("space");
+    ASSERT_TRUE(service.WaitForCalls(2));
+    PressKey("space");
+    ASSERT_TRUE(service.WaitForCalls(3));
+    PressKey("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+    const QStringList calls = service.Calls();
+    EXPECT_EQ(service.Kinds(), (QStringList{"Inhibit", "UnInhibit", "Inhibit", "UnInhibit"})) << calls.join("\n").toStdString();
+    // Each UnInhibit names the cookie its Inhibit was given.
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[1].section(' ', 1, 1), calls[0].section(' ', -2, -2));
+    EXPECT_EQ(calls[3].section(' ', 1, 1), calls[2].section(' ', -2, -2));
+    EXPECT_TRUE(calls[0].startsWith(QString::fromUtf8("Inhibit Pexaro スライドショー表示中 ")));
+}
+
+TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        TSessionBus bus;
+        TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+        TwoPictures(Pictures);
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
+        ASSERT_TRUE(service.WaitForCalls(1)) << signal;
+        ::kill(static_cast<pid_t>(Program.processId()), signal);
+        ASSERT_TRUE(Ended()) << signal;
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(Program.exitCode(), 0) << signal;
+        EXPECT_EQ(service.Kinds(), (QStringList{"Inhibit", "UnInhibit"})) << signal;
+    }
+}
+
+TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
+{
+    TSessionBus bus;
+    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    WriteJpeg(Pictures.File("a.jpg"), 320, 240, SolidPattern(0xFF0000));
+    std::ofstream(Pictures.File("b.bmp")) << "not a bitmap";
+    Start("[DEF]\nTIME=1\nBUTTON=1\n", bus.Address());
+    ASSERT_TRUE(service.WaitForCalls(1));
+    // The second picture cannot be read: its error report comes up over the show.
+    ASSERT_TRUE(WaitFor([] {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Pexaro Ver2.4")}) == 0;
+    })) << "no error report appeared";
+    ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Program.exitCode(), 0);
+    EXPECT_EQ(service.Kinds().last(), "UnInhibit") << service.Calls().join("\n").toStdString();
+    EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit"));
+}
+
+TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
+{
+    // A screen saver that starts after two idle seconds.
+    XSetScreenSaver(gDisplay, 2, 0, DontPreferBlanking, AllowExposures);
+    XSync(gDisplay, False);
+    const auto saverOn = [] {
+        XScreenSaverInfo info{};
+        XScreenSaverQueryInfo(gDisplay, DefaultRootWindow(gDisplay), &info);
+        return info.state == ScreenSaverOn;
+    };
+    ASSERT_TRUE(WaitFor(saverOn, std::chrono::seconds(10))) << "the X screen saver never started by itself";
+
+    TwoPictures(Pictures);
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", {});
+    auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+    ASSERT_TRUE(seen) << "no picture without a bus";
+    // Several time-outs long, the saver stays off while the show runs.
+    QThread::msleep(5000);
+    EXPECT_FALSE(saverOn());
+    // Paused, nothing holds it off any more.
+    PressKey("space");
+    EXPECT_TRUE(WaitFor(saverOn, std::chrono::seconds(10))) << "the paused show still held the screen saver off";
+    PressKey("Escape");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Program.exitCode(), 0);
+    EXPECT_EQ(Program.readAllStandardError().toStdString(), "");
+    XSetScreenSaver(gDisplay, 0, 0, DefaultBlanking, DefaultExposures);
+    XSync(gDisplay, False);
+}
+
+// Weston's X11 back end shows its one output as a window at the origin of the
+// X screen; pexaro talks Wayland to it.
+TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
+{
+    constexpr int kOutputWidth = 800, kOutputHeight = 600;
+    QProcess weston;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Runtime.Path()));
+    weston.setProcessEnvironment(environment);
+    weston.setProcessChannelMode(QProcess::MergedChannels);
+    weston.start(QStringLiteral("weston"),
+                 {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
+                  QStringLiteral("--width=%1").arg(kOutputWidth), QStringLiteral("--height=%1").arg(kOutputHeight),
+                  QStringLiteral("--socket=pexaro-test"), QStringLiteral("--idle-time=0")});
+    ASSERT_TRUE(weston.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Runtime.File("pexaro-test")); }))
+        << weston.readAll().toStdString();
+    // The pointer over the compositor's window (in the black band above the
+    // picture) gives it the X keyboard focus.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("20")});
+
+    // 1600 × 1000 on an 800 × 600 output: 800 × 500 at top 50, when the
+    // picture area is the output's size.
+    WriteJpeg(Pictures.File("a.jpg"), 1600, 1000, SolidPattern(0xFF0000));
+    WriteJpeg(Pictures.File("b.jpg"), 1600, 1000, SolidPattern(0x0000FF));
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", {},
+          {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "pexaro-test"}});
+    auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(400, 300), kRed); });
+    shot.save("/tmp/pexaro-desktop-wayland.png");
+    ASSERT_TRUE(seen) << "the picture never appeared on the Wayland output";
+    for (QPoint inside : {QPoint(0, 50), QPoint(kOutputWidth - 2, 549), QPoint(0, 549), QPoint(kOutputWidth - 2, 50)})
+        EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(400, 49), QPoint(400, 550), QPoint(5, 5), QPoint(kOutputWidth - 5, kOutputHeight - 5)})
+        EXPECT_EQ(shot.pixel(outside), qRgb(0, 0, 0)) << outside.x() << "," << outside.y();
+
+    // The keys reach the show through the compositor.
+    PressKey("Right");
+    auto [next, moved] = GrabUntil([](const QImage& s) { return Near(s.pixel(400, 300), kBlue); });
+    EXPECT_TRUE(moved) << "Right did not step the show under Wayland";
+    PressKey("Escape");
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Program.exitCode(), 0);
+    weston.terminate();
+    weston.waitForFinished(10000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    const std::string display = StartXvfb();
+    if (display.empty()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    ::setenv("DISPLAY", display.c_str(), 1);
+    gDisplay = XOpenDisplay(display.c_str());
+    int result = 1;
+    if (!gDisplay || !SetMonitors(gDisplay)) {
+        std::fprintf(stderr, "cannot set up two monitors on Xvfb\n");
+    } else {
+        result = RUN_ALL_TESTS();
+    }
+    if (gDisplay)
+        XCloseDisplay(gDisplay);
+    ::kill(gXvfb, SIGTERM);
+    ::waitpid(gXvfb, nullptr, 0);
+    return result;
+}

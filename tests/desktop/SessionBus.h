@@ -1,0 +1,120 @@
+#pragma once
+
+// A session bus of the test's own (dbus-daemon with a configuration that
+// knows no services) and, on it, the recording screen saver service.
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <QFile>
+#include <QThread>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+class TSessionBus {
+public:
+    TSessionBus()
+    {
+        const QString config = FFolder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the bus configuration");
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                  "<auth>EXTERNAL</auth><policy context=\"default\">"
+                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                  "<allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(FFolder.path())
+                       .toUtf8());
+        file.close();
+        FDaemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--print-address")});
+        if (!FDaemon.waitForStarted(10000))
+            throw std::runtime_error("cannot start dbus-daemon");
+        while (!FDaemon.canReadLine() && FDaemon.waitForReadyRead(10000)) {
+        }
+        FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+        if (FAddress.isEmpty())
+            throw std::runtime_error("dbus-daemon told no address");
+    }
+    ~TSessionBus()
+    {
+        FDaemon.terminate();
+        FDaemon.waitForFinished(5000);
+    }
+    TSessionBus(const TSessionBus&) = delete;
+    TSessionBus& operator=(const TSessionBus&) = delete;
+
+    const QString& Address() const { return FAddress; }
+
+private:
+    QTemporaryDir FFolder;
+    QProcess FDaemon;
+    QString FAddress;
+};
+
+// The recording service (fake-screensaver) on a bus; its calls, one per line.
+class TScreenSaverService {
+public:
+    TScreenSaverService(const QString& program, const QString& busAddress)
+    {
+        FLogPath = FFolder.filePath(QStringLiteral("calls.log"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FService.setProcessEnvironment(environment);
+        FService.start(program, {FLogPath});
+        if (!FService.waitForStarted(10000))
+            throw std::runtime_error("cannot start the screen saver service");
+        while (!FService.canReadLine() && FService.waitForReadyRead(10000)) {
+        }
+        if (FService.readLine().trimmed() != "ready")
+            throw std::runtime_error("the screen saver service did not take its name");
+    }
+    ~TScreenSaverService()
+    {
+        FService.terminate();
+        FService.waitForFinished(5000);
+    }
+    TScreenSaverService(const TScreenSaverService&) = delete;
+    TScreenSaverService& operator=(const TScreenSaverService&) = delete;
+
+    // The calls so far, each line's first word and its arguments.
+    QStringList Calls() const
+    {
+        QFile file(FLogPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Just the first words ("Inhibit", "UnInhibit", "Gone").
+    QStringList Kinds() const
+    {
+        QStringList kinds;
+        for (const QString& line : Calls())
+            kinds << line.section(QLatin1Char(' '), 0, 0);
+        return kinds;
+    }
+
+    // Waits until there are at least count calls; returns whether there are.
+    bool WaitForCalls(int count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(20)) {
+            if (Calls().size() >= count)
+                return true;
+            QThread::msleep(20);
+        }
+        return Calls().size() >= count;
+    }
+
+private:
+    QTemporaryDir FFolder;
+    QString FLogPath;
+    QProcess FService;
+};

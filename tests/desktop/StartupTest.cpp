@@ -1,0 +1,189 @@
+// The program's start as a desktop program: the command line and the folder
+// the settings and the music come from.
+
+#include "BackgroundMusic.h"
+#include "CommandLine.h"
+#include "Fixtures.h"
+#include "MediaPlayer.h"
+#include "PictureList.h"
+#include "Settings.h"
+#include "Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TArguments = std::vector<std::string>;
+using TRequest = TCommandLine::TRequest;
+
+TEST(CommandLine, OptionsAreTakenOutAndEverythingElseNamesTheFolder)
+{
+    const struct {
+        TArguments Given;
+        TRequest Request;
+        TArguments Arguments;
+        bool Pictures;
+    } cases[] = {
+        {{}, TRequest::Show, {}, false},
+        {{"pics"}, TRequest::Show, {"pics"}, false},
+        {{"pics", "more", "-x"}, TRequest::Show, {"pics", "more", "-x"}, false},
+        {{"--help"}, TRequest::Help, {}, false},
+        {{"-h"}, TRequest::Help, {}, false},
+        {{"--help-all"}, TRequest::Help, {}, false},
+        {{"--version"}, TRequest::Version, {}, false},
+        {{"-v"}, TRequest::Version, {}, false},
+        {{"pics", "--version"}, TRequest::Version, {"pics"}, false},
+        {{"--version", "--help"}, TRequest::Help, {}, false},
+        // Not options of the program: folder names, as they always were.
+        {{"-x"}, TRequest::Show, {"-x"}, false},
+        {{"-help"}, TRequest::Show, {"-help"}, false},
+        {{"--versions"}, TRequest::Show, {"--versions"}, false},
+        {{"-"}, TRequest::Show, {"-"}, false},
+        // "--" ends the options, once.
+        {{"--", "--help"}, TRequest::Show, {"--help"}, false},
+        {{"--", "-x", "--version"}, TRequest::Show, {"-x", "--version"}, false},
+        {{"--", "--"}, TRequest::Show, {"--"}, false},
+        {{"pics", "--", "-v"}, TRequest::Show, {"pics", "-v"}, false},
+        {{"--pictures"}, TRequest::Show, {}, true},
+        {{"--pictures", "other"}, TRequest::Show, {"other"}, true},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& a : c.Given)
+            name += "[" + a + "]";
+        const TCommandLine parsed = ParseCommandLine(c.Given);
+        EXPECT_EQ(parsed.Request, c.Request) << name;
+        EXPECT_EQ(parsed.Arguments, c.Arguments) << name;
+        EXPECT_EQ(parsed.Pictures, c.Pictures) << name;
+    }
+}
+
+TEST(CommandLine, AFolderCalledLikeAnOptionIsShownAfterTheEndOfOptions)
+{
+    TTempFolder folder;
+    std::filesystem::create_directory(folder.File("-x"));
+    std::filesystem::create_directory(folder.File("--help"));
+    const std::string program = folder.File("bin");
+    std::filesystem::create_directory(program);
+    for (const char* name : {"-x", "--help"}) {
+        const std::string path = folder.File(name);
+        const TCommandLine parsed = ParseCommandLine({"--", path});
+        EXPECT_EQ(ChooseRootFolder(parsed.Arguments, program), path + "/") << name;
+    }
+    // A relative "-x" without "--" is a folder too.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    EXPECT_EQ(ChooseRootFolder(ParseCommandLine({"-x"}).Arguments, program), "-x/");
+    std::filesystem::current_path(working);
+}
+
+// A settings file and a music file of their own in each place, so that a test
+// can tell which place was read.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Executable = Root.File("usr/bin/");
+        ConfigHome = Root.File("config/");
+        Home = Root.File("home/");
+        std::filesystem::create_directories(Executable);
+        std::filesystem::create_directories(Home);
+    }
+
+    void ExecutableSettings() { std::ofstream(Executable + "pexaro.ini") << "[DEF]\nTIME=5\n"; }
+    void UserSettings(const std::string& configHome)
+    {
+        std::filesystem::create_directories(configHome + "pexaro");
+        std::ofstream(configHome + "pexaro/pexaro.ini") << "[DEF]\nTIME=7\nSOUND_LOOP=OFF\n";
+        std::ofstream(configHome + "pexaro/Song.MID") << "MThd";
+    }
+
+    TTempFolder Root;
+    std::string Executable;
+    std::string ConfigHome;
+    std::string Home;
+};
+
+TEST_F(ProgramFolderTest, TheExecutablesFolderWinsWhenItHoldsASettingsFile)
+{
+    ExecutableSettings();
+    UserSettings(ConfigHome);
+    const std::string folder = ChooseProgramFolder(Executable, ConfigHome, Home);
+    EXPECT_EQ(folder, Executable);
+    EXPECT_EQ(ReadSettings(folder + "pexaro.ini").Time, 5);
+}
+
+TEST_F(ProgramFolderTest, OtherwiseTheUsersConfigurationFolderGivesSettingsAndMusic)
+{
+    // XDG_CONFIG_HOME set, and unset (then ~/.config); a relative one counts as unset.
+    const struct {
+        const char* Name;
+        std::string ConfigHome;
+        std::string Filled;
+    } cases[] = {
+        {"XDG_CONFIG_HOME set", ConfigHome, ConfigHome},
+        {"XDG_CONFIG_HOME set without a trailing slash", ConfigHome.substr(0, ConfigHome.size() - 1), ConfigHome},
+        {"XDG_CONFIG_HOME unset", "", Home + ".config/"},
+        {"XDG_CONFIG_HOME relative", "config", Home + ".config/"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(ConfigHome);
+        std::filesystem::remove_all(Home + ".config");
+        UserSettings(c.Filled);
+        const std::string folder = ChooseProgramFolder(Executable, c.ConfigHome, Home);
+        EXPECT_EQ(folder, c.Filled + "pexaro/") << c.Name;
+        const TSettings settings = ReadSettings(folder + "pexaro.ini");
+        EXPECT_TRUE(settings.FileFound) << c.Name;
+        EXPECT_EQ(settings.Time, 7) << c.Name;
+
+        TSdlMediaPlayer player;
+        TBackgroundMusic music(player, folder, settings.FSoundLoop);
+        EXPECT_EQ(music.FindMusic(), c.Filled + "pexaro/song.mid") << c.Name;
+        ASSERT_EQ(music.MusicList().Count(), 1) << c.Name;
+        EXPECT_EQ(music.MusicList().DiskPath(0), c.Filled + "pexaro/Song.MID") << c.Name;
+    }
+}
+
+TEST_F(ProgramFolderTest, WithoutEitherTheExecutablesFolderAndTheDefaultsHold)
+{
+    std::ofstream(Executable + "Beside.wav") << "RIFF";
+    for (const std::string& configHome : {ConfigHome, std::string()}) {
+        const std::string folder = ChooseProgramFolder(Executable, configHome, Home);
+        EXPECT_EQ(folder, Executable);
+        EXPECT_FALSE(ReadSettings(folder + "pexaro.ini").FileFound);
+        // Music beside a program run from its own folder plays as it always did.
+        TSdlMediaPlayer player;
+        TBackgroundMusic music(player, folder, false);
+        EXPECT_EQ(music.FindMusic(), Executable + "beside.wav");
+    }
+    // Nothing was created on the way.
+    EXPECT_FALSE(std::filesystem::exists(ConfigHome));
+    EXPECT_FALSE(std::filesystem::exists(Home + ".config"));
+}
+
+TEST_F(ProgramFolderTest, AnEmptyConfigurationFolderStillTakesTheSettingsPlace)
+{
+    // The user has made the folder: it is theirs, even before a file is in it.
+    std::filesystem::create_directories(ConfigHome + "pexaro");
+    std::ofstream(Executable + "Beside.wav") << "RIFF";
+    const std::string folder = ChooseProgramFolder(Executable, ConfigHome, Home);
+    EXPECT_EQ(folder, ConfigHome + "pexaro/");
+    EXPECT_FALSE(ReadSettings(folder + "pexaro.ini").FileFound);
+}
+
+TEST(UserConfigFolder, FollowsTheXdgRules)
+{
+    EXPECT_EQ(UserConfigFolder("/c", "/h"), "/c/pexaro/");
+    EXPECT_EQ(UserConfigFolder("/c/", "/h"), "/c/pexaro/");
+    EXPECT_EQ(UserConfigFolder("", "/h"), "/h/.config/pexaro/");
+    EXPECT_EQ(UserConfigFolder("rel", "/h/"), "/h/.config/pexaro/");
+    EXPECT_EQ(UserConfigFolder("", ""), "");
+    EXPECT_EQ(UserConfigFolder("", "rel"), "");
+}
+
+}  // namespace
