@@ -3,9 +3,10 @@
 // A session bus of the test's own (dbus-daemon with a configuration that
 // knows no services) and, on it, the recording screen saver service.
 
+#include "TempFolder.h"
+
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <QFile>
 #include <QThread>
@@ -18,7 +19,7 @@ class TSessionBus {
 public:
     TSessionBus()
     {
-        const QString config = FFolder.filePath(QStringLiteral("bus.conf"));
+        const QString config = QString::fromStdString(FFolder.File("bus.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the bus configuration");
@@ -28,7 +29,7 @@ public:
                                   "<auth>EXTERNAL</auth><policy context=\"default\">"
                                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                                   "<allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(FFolder.path())
+                       .arg(QString::fromStdString(FFolder.Path()))
                        .toUtf8());
         file.close();
         FDaemon.start(QStringLiteral("dbus-daemon"),
@@ -53,7 +54,7 @@ public:
     const QString& Address() const { return FAddress; }
 
 private:
-    QTemporaryDir FFolder;
+    TTempFolder FFolder;
     QProcess FDaemon;
     QString FAddress;
 };
@@ -63,7 +64,7 @@ class TScreenSaverService {
 public:
     TScreenSaverService(const QString& program, const QString& busAddress)
     {
-        FLogPath = FFolder.filePath(QStringLiteral("calls.log"));
+        FLogPath = QString::fromStdString(FFolder.File("calls.log"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -114,7 +115,7 @@ public:
     }
 
 private:
-    QTemporaryDir FFolder;
+    TTempFolder FFolder;
     QString FLogPath;
     QProcess FService;
 };

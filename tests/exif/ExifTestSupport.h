@@ -1,37 +1,10 @@
 #pragma once
 
+#include "TempFolder.h"
 #include "U_exif.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-// Its name holds a dot, so that a dot in a folder is never taken for an extension.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pexaro.exif-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
 
 // Calls ReadExif with the fields of `summary` as its out-parameters.
 inline bool ReadExifInto(const std::string& path, TExifSummary& s)

@@ -31,7 +31,7 @@ void ExtendSparse(const std::string& path, off_t size)
 
 TEST(RegularFile, OnlyARegularFileOpens)
 {
-    TTempDir dir;
+    TTempFolder dir;
     WriteBytes(dir.File("a.jpg"), TBytes(10, 1));
     ASSERT_EQ(::mkfifo(dir.File("fifo.jpg").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", dir.File("device.jpg").c_str()), 0);
@@ -47,7 +47,7 @@ TEST(RegularFile, OnlyARegularFileOpens)
 
 TEST(MappedFile, PagesCutWhileMappedReadAsZerosAndAreReported)
 {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string path = dir.File("cut.jpg");
     const long page = ::sysconf(_SC_PAGESIZE);
     WriteBytes(path, TBytes(static_cast<std::size_t>(3 * page), 0x5A));
@@ -67,7 +67,7 @@ TEST(MappedFile, PagesCutWhileMappedReadAsZerosAndAreReported)
 
 TEST(ReadExifFiles, FifoAndDeviceCannotBeOpenedAndDoNotBlock)
 {
-    TTempDir dir;
+    TTempFolder dir;
     ASSERT_EQ(::mkfifo(dir.File("fifo.jpg").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/urandom", dir.File("random.jpg").c_str()), 0);
     for (const char* name : {"fifo.jpg", "random.jpg"}) {
@@ -81,7 +81,7 @@ TEST(ReadExifFiles, FifoAndDeviceCannotBeOpenedAndDoNotBlock)
 // (its size counts for the walk) but only the pages read are brought in.
 TEST(ReadExifFiles, HugeSparseTailCostsNoMemory)
 {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string path = dir.File("sparse.jpg");
     TExifBuilder builder(false);
     builder.Text(0x010F, "Canon\0"s).Exif().ShortValue(0x8827, 400);

@@ -155,7 +155,7 @@ TEST(OrientationTag, DamagedFilesGiveAValueAndNoError)
 
 TEST(OrientationTag, ReadFromFilesWithoutBlockingOrRaising)
 {
-    const TTempDir dir;
+    const TTempFolder dir;
     B builder(false);
     Value(builder, 6);
     WriteBytes(dir.File("phone.jpg"), builder.Build());
@@ -185,7 +185,7 @@ TEST(OrientationTag, ReadFromFilesWithoutBlockingOrRaising)
 // The EXIF summary of a file does not change with its orientation tag.
 TEST(OrientationTag, ReadExifIgnoresTheTag)
 {
-    const TTempDir dir;
+    const TTempFolder dir;
     B plain(false);
     plain.Ifd0().Text(Make, "Phone\0"s).Exif().ShortValue(Iso, 100);
     B turned(false);

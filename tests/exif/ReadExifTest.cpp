@@ -347,7 +347,7 @@ TEST_P(ReadExifCase, GivesTheExpectedSummaryInBothByteOrders)
     const auto& [c, bigEndian] = GetParam();
     TExifBuilder builder(bigEndian);
     c.Setup(builder);
-    TTempDir dir;
+    TTempFolder dir;
     const std::string path = dir.File("picture" + c.Extension);
     WriteBytes(path, builder.Build());
 
@@ -401,7 +401,7 @@ TEST(ReadExifErrors, CarryTheProgramsTexts)
 
 TEST(ReadExifErrors, MissingFileNamesPathAndReasonAndEmptiesFields)
 {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string path = dir.File("missing.jpg");
     TExifSummary summary{.Maker = "stale", .Flash = "stale"};
     try {
@@ -415,7 +415,7 @@ TEST(ReadExifErrors, MissingFileNamesPathAndReasonAndEmptiesFields)
 
 TEST(ReadExifErrors, FolderNamedLikeAPictureIsAReadError)
 {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string path = dir.File("folder.jpg");
     std::filesystem::create_directory(path);
     TExifSummary summary;
@@ -424,7 +424,7 @@ TEST(ReadExifErrors, FolderNamedLikeAPictureIsAReadError)
 
 TEST(ReadExifGate, OtherExtensionIsNotOpened)
 {
-    TTempDir dir;
+    TTempFolder dir;
     TExifSummary summary{.Maker = "stale"};
     EXPECT_FALSE(ReadExifInto(dir.File("missing.bmp"), summary));
     EXPECT_EQ(summary, TExifSummary{});

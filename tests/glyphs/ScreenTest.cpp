@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Desktop.h"
+#include "TempFolder.h"
 #include "U_Form.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <array>
@@ -40,10 +40,9 @@ class WindowLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FRoot.isValid() && FProgramFolder.isValid());
         TFormOptions options;
-        options.Arguments = {FRoot.path().toStdString() + "/"};
-        options.ProgramFolder = FProgramFolder.path().toStdString() + "/";
+        options.Arguments = {FRoot.Text()};
+        options.ProgramFolder = FProgramFolder.Text();
         options.ScreenSize = QSize(1000, 750);
         FForm = std::make_unique<TF_Form>(FDesktop, options);
     }
@@ -54,8 +53,8 @@ protected:
                 FForm->B_play,   FForm->B_Dir2,   FForm->B_Dir,   FForm->B_Print};
     }
 
-    QTemporaryDir FRoot;
-    QTemporaryDir FProgramFolder;
+    TTempFolder FRoot;
+    TTempFolder FProgramFolder;
     TQuietDesktop FDesktop;
     std::unique_ptr<TF_Form> FForm;
 };

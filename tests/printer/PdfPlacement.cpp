@@ -1,9 +1,9 @@
 #include "PdfPlacement.h"
+#include "TempFolder.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -48,8 +48,8 @@ TPdfPlacement MeasurePdf(const std::string& pdf)
         result.Images.push_back({columns[0].toInt(), columns[3].toInt(), columns[4].toInt(), columns[9] == "yes"});
     }
 
-    QTemporaryDir folder;
-    const QString stem = folder.filePath("page");
+    const TTempFolder folder;
+    const QString stem = QString::fromStdString(folder.File("page"));
     RunTool("pdftoppm", {"-r", QString::number(TPdfPlacement::RenderDpi), "-f", "1", "-l", "1", "-singlefile", file, stem});
     const QImage page = QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
     if (page.isNull())

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PictureList.h"
-#include "TempTree.h"
+#include "TempFolder.h"
 #include "U_Thread.h"
 
 namespace {
@@ -34,25 +34,25 @@ TEST(ParallelSearch, GivesTheSameListAsOneThread)
     static const char* const Patterns[] = {"IMG_%04d.JPG", "img_%04d.jpg", "DSC_%04d.Jpg", "写真_%04d.jpg",
                                            "ﾊﾟﾉﾗﾏ%d.JPG", "パノラマ%d.jpg", "Scan%04d.BMP", "ß%d.jpg",
                                            "ss%d.JPG", "clip%d.MOV", "photo%d.jpeg", "bad\xff%d.jpg"};
-    TTempTree Tree;
+    TTempFolder Tree;
     std::mt19937 Random(17);
     for (int i = 0; i < 4000; ++i) {
         char Name[64];
         std::snprintf(Name, sizeof Name, Patterns[Random() % std::size(Patterns)], i % 1500);
         const std::string Folder = Folders[Random() % std::size(Folders)];
-        Tree.File(Folder + Name);
+        Tree.MakeFile(Folder + Name);
         if (i % 50 == 0) {
             std::string Twin = Name;
             for (char& c : Twin)
                 c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            Tree.File(Folder + Twin);
+            Tree.MakeFile(Folder + Twin);
         }
     }
 
-    const std::string One = Listing(Tree.Root(), 1);
+    const std::string One = Listing(Tree.Text(), 1);
     ASSERT_GT(std::count(One.begin(), One.end(), '\n'), 3 * static_cast<long>(TPictureList::ChunkSize));
     for (int Workers : {2, 3, 8})
-        EXPECT_TRUE(Listing(Tree.Root(), Workers) == One) << Workers << " workers";
+        EXPECT_TRUE(Listing(Tree.Text(), Workers) == One) << Workers << " workers";
 }
 
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "PictureList.h"
-#include "TempTree.h"
+#include "TempFolder.h"
 #include "U_Thread.h"
 
 namespace {
@@ -41,46 +41,46 @@ std::vector<std::string> Search(const std::string& Root, std::vector<std::string
 
 TEST(SearchThread, ListsJpegAndBitmapFilesOnly)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     for (const char* File : {"IMG_0001.JPG", "photo.jpeg", "scan.png", "pic.jpe", "notes.txt", ".bmp", "x.Bmp",
                              "holiday.jpg/Inner.BMP", ".hidden/deep.jpg", "Sub/Memo.JPG", "sub2/memo.jpg",
                              "Empty/.keep", "Dup/X.JPG", "Dup/x.jpg"})
-        Tree.File(File);
-    Tree.Link("linked.jpg", "IMG_0001.JPG");
-    Tree.Link("dangling.jpg", "nowhere.jpg");
-    ASSERT_EQ(mkfifo((Tree.Root() + "pipe.jpg").c_str(), 0644), 0);
+        Tree.MakeFile(File);
+    Tree.MakeLink("linked.jpg", "IMG_0001.JPG");
+    Tree.MakeLink("dangling.jpg", "nowhere.jpg");
+    ASSERT_EQ(mkfifo((Tree.Text() + "pipe.jpg").c_str(), 0644), 0);
 
     std::vector<std::string> OnDisk;
-    EXPECT_EQ(Search(Tree.Root(), &OnDisk),
+    EXPECT_EQ(Search(Tree.Text(), &OnDisk),
               (std::vector<std::string>{".bmp", ".hidden/deep.jpg", "Dup/x.jpg", "holiday.jpg/inner.bmp",
                                         "img_0001.jpg", "linked.jpg", "Sub/memo.jpg", "sub2/memo.jpg", "x.bmp"}));
-    EXPECT_EQ(OnDisk[4], Tree.Root() + "IMG_0001.JPG");
+    EXPECT_EQ(OnDisk[4], Tree.Text() + "IMG_0001.JPG");
     for (const std::string& Path : OnDisk)
         EXPECT_EQ(access(Path.c_str(), R_OK), 0) << Path;
 }
 
 TEST(SearchThread, OrdersMixedCaseAndJapaneseNames)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     for (const char* File : {"Beta/a.jpg", "alpha/x.jpg", "写真/B.JPG", "あ/c.jpg", "alpha/ア.jpg", "alpha/あ.jpg",
                              "Zeta/ｱ.jpg", "zeta/ß.jpg", "zeta/SS.jpg"})
-        Tree.File(File);
-    EXPECT_EQ(Search(Tree.Root()), (std::vector<std::string>{"alpha/x.jpg", "alpha/あ.jpg", "alpha/ア.jpg", "Beta/a.jpg",
+        Tree.MakeFile(File);
+    EXPECT_EQ(Search(Tree.Text()), (std::vector<std::string>{"alpha/x.jpg", "alpha/あ.jpg", "alpha/ア.jpg", "Beta/a.jpg",
                                                              "zeta/ss.jpg", "zeta/ß.jpg", "Zeta/ｱ.jpg", "あ/c.jpg",
                                                              "写真/b.jpg"}));
 }
 
 TEST(SearchThread, FollowsLinksButNotBackUpItsOwnPath)
 {
-    TTempTree Tree;
-    Tree.File("in/a/x.jpg");
-    Tree.File("out/y.jpg");
-    Tree.Link("in/a/b/up", "../..");
-    Tree.Link("in/a/self", ".");
-    Tree.Link("in/c", "../out");
-    Tree.Link("in/a/b/loop1", "../b2");
-    Tree.Link("in/a/b2/loop2", "../b");
-    EXPECT_EQ(Search(Tree.Root() + "in/"), (std::vector<std::string>{"a/x.jpg", "c/y.jpg"}));
+    TTempFolder Tree;
+    Tree.MakeFile("in/a/x.jpg");
+    Tree.MakeFile("out/y.jpg");
+    Tree.MakeLink("in/a/b/up", "../..");
+    Tree.MakeLink("in/a/self", ".");
+    Tree.MakeLink("in/c", "../out");
+    Tree.MakeLink("in/a/b/loop1", "../b2");
+    Tree.MakeLink("in/a/b2/loop2", "../b");
+    EXPECT_EQ(Search(Tree.Text() + "in/"), (std::vector<std::string>{"a/x.jpg", "c/y.jpg"}));
 }
 
 // The folder (device and inode) a listed picture lies in.
@@ -95,18 +95,18 @@ std::pair<dev_t, ino_t> FolderOf(const std::string& Path)
 // 2^19 - 1 paths to walk; each folder is walked once.
 TEST(SearchThread, WalksAFolderReachedThroughLinksOnce)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     constexpr int Levels = 19;
     for (int i = 0; i < Levels; ++i) {
         const std::string Folder = "L" + std::to_string(i) + "/";
-        Tree.File(Folder + "p.jpg");
+        Tree.MakeFile(Folder + "p.jpg");
         if (i + 1 < Levels)
             for (const char* Link : {"a", "b"})
-                Tree.Link(Folder + Link, "../L" + std::to_string(i + 1));
+                Tree.MakeLink(Folder + Link, "../L" + std::to_string(i + 1));
     }
     const auto Start = std::chrono::steady_clock::now();
     std::vector<std::string> OnDisk;
-    const std::vector<std::string> Found = Search(Tree.Root() + "L0/", &OnDisk);
+    const std::vector<std::string> Found = Search(Tree.Text() + "L0/", &OnDisk);
     std::printf("[ figures  ] %d levels of two links each: %zu pictures in %.1f ms\n", Levels, Found.size(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
     std::set<std::pair<dev_t, ino_t>> Folders;
@@ -120,12 +120,12 @@ TEST(SearchThread, WalksAFolderReachedThroughLinksOnce)
 // without links lists as it stands.
 TEST(SearchThread, WalksRealFoldersAfterLinksToThem)
 {
-    TTempTree Tree;
-    Tree.File("real/x.jpg");
-    Tree.File("real/deeper/y.jpg");
-    Tree.Link("link", "real");
-    Tree.Link("real/deeper/again", "..");
-    const std::vector<std::string> Found = Search(Tree.Root());
+    TTempFolder Tree;
+    Tree.MakeFile("real/x.jpg");
+    Tree.MakeFile("real/deeper/y.jpg");
+    Tree.MakeLink("link", "real");
+    Tree.MakeLink("real/deeper/again", "..");
+    const std::vector<std::string> Found = Search(Tree.Text());
     for (const char* Path : {"real/deeper/y.jpg", "real/x.jpg"})
         EXPECT_EQ(std::count(Found.begin(), Found.end(), Path), 1) << Path;
     EXPECT_LE(Found.size(), 4U);
@@ -133,19 +133,19 @@ TEST(SearchThread, WalksRealFoldersAfterLinksToThem)
 
 TEST(SearchThread, HandlesRootsThatCannotBeWalked)
 {
-    TTempTree Tree;
-    Tree.File("file.jpg");
-    Tree.Folder("empty");
-    for (const std::string& Root : {Tree.Root() + "missing/", Tree.Root() + "file.jpg/", Tree.Root() + "empty/",
+    TTempFolder Tree;
+    Tree.MakeFile("file.jpg");
+    Tree.MakeFolder("empty");
+    for (const std::string& Root : {Tree.Text() + "missing/", Tree.Text() + "file.jpg/", Tree.Text() + "empty/",
                                     std::string()})
         EXPECT_TRUE(Search(Root).empty()) << Root;
 }
 
 TEST(SearchThread, AddsTheDelimiterARootLacks)
 {
-    TTempTree Tree;
-    Tree.File("In/A.JPG");
-    const std::string Root = Tree.Root() + "In";
+    TTempFolder Tree;
+    Tree.MakeFile("In/A.JPG");
+    const std::string Root = Tree.Text() + "In";
     TPictureList List("en_US");
     TMyThread Thread(true, &List, Root);
     Thread.Execute();
@@ -157,13 +157,13 @@ TEST(SearchThread, AddsTheDelimiterARootLacks)
 // CP932 as U+FFFD.
 TEST(SearchThread, ShowsNamesThatAreNotUtf8AndKeepsThemForTheDisk)
 {
-    TTempTree Tree;
-    Tree.File("bad\xff.JPG");
-    Tree.File("f\xfe/ok.jpg");
-    Tree.File("\x83\x4C\x83\x84\x83\x6D\x83\x93.JPG");
-    Tree.File("\x8E\xCA\x90\x5E/IMG_0001.JPG");
+    TTempFolder Tree;
+    Tree.MakeFile("bad\xff.JPG");
+    Tree.MakeFile("f\xfe/ok.jpg");
+    Tree.MakeFile("\x83\x4C\x83\x84\x83\x6D\x83\x93.JPG");
+    Tree.MakeFile("\x8E\xCA\x90\x5E/IMG_0001.JPG");
     std::vector<std::string> OnDisk;
-    EXPECT_EQ(Search(Tree.Root(), &OnDisk), (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg",
+    EXPECT_EQ(Search(Tree.Text(), &OnDisk), (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg",
                                                                        "キヤノン.jpg", "写真/img_0001.jpg"}));
     ASSERT_EQ(OnDisk.size(), 4U);
     for (const std::string& Path : OnDisk)
@@ -189,9 +189,9 @@ private:
 
 TEST(SearchThread, WalksATenThousandFolderDeepTree)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     constexpr int Depth = 10000;
-    int Fd = open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    int Fd = open(Tree.Text().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(Fd, 0);
     for (int i = 0; i < Depth; ++i) {
         if (i == 1)
@@ -209,26 +209,26 @@ TEST(SearchThread, WalksATenThousandFolderDeepTree)
     for (int i = 0; i < Depth; ++i)
         Deep += "d/";
     const TDescriptorLimit Limit(256);
-    EXPECT_EQ(Search(Tree.Root()), (std::vector<std::string>{Deep + "deep.bmp", "d/top.jpg"}));
+    EXPECT_EQ(Search(Tree.Text()), (std::vector<std::string>{Deep + "deep.bmp", "d/top.jpg"}));
 }
 
 // Folders left open on the way down are closed past a bound; a folder whose
 // remaining subfolders come after a deep subtree must be found again.
 TEST(SearchThread, ReturnsToFoldersAfterDeepSubtrees)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     constexpr int Depth = 300;
     std::string Folder;
     std::vector<std::string> Expected;
     for (int i = 0; i < Depth; ++i) {
         const std::string Number = std::to_string(i);
         const std::string Leaf = Folder + "p" + Number + "/x.jpg";
-        Tree.File(Leaf);
+        Tree.MakeFile(Leaf);
         Expected.push_back(Leaf);
         Folder.append("n").append(Number).append("/");
-        Tree.Folder(Folder);
+        Tree.MakeFolder(Folder);
     }
-    std::vector<std::string> Found = Search(Tree.Root());
+    std::vector<std::string> Found = Search(Tree.Text());
     std::sort(Found.begin(), Found.end());
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(Found, Expected);
@@ -236,12 +236,12 @@ TEST(SearchThread, ReturnsToFoldersAfterDeepSubtrees)
 
 TEST(SearchThread, SkipsFoldersThatCannotBeRead)
 {
-    TTempTree Tree;
-    Tree.File("a/x.jpg");
-    Tree.File("locked/y.jpg");
-    Tree.File("z.jpg");
-    ASSERT_EQ(chmod(Tree.Root().c_str(), 0755), 0);
-    ASSERT_EQ(chmod((Tree.Root() + "locked").c_str(), 0), 0);
+    TTempFolder Tree;
+    Tree.MakeFile("a/x.jpg");
+    Tree.MakeFile("locked/y.jpg");
+    Tree.MakeFile("z.jpg");
+    ASSERT_EQ(chmod(Tree.Text().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((Tree.Text() + "locked").c_str(), 0), 0);
 
     // The super-user reads any folder, so the walk runs as nobody in a child.
     int Pipe[2];
@@ -253,11 +253,11 @@ TEST(SearchThread, SkipsFoldersThatCannotBeRead)
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
         TPictureList List("en_US");
-        TMyThread Thread(true, &List, Tree.Root());
+        TMyThread Thread(true, &List, Tree.Text());
         Thread.Execute();
         std::string Text;
         for (int i = 0; i < List.Count(); ++i)
-            Text += List.Path(i).substr(Tree.Root().size()) + "\n";
+            Text += List.Path(i).substr(Tree.Text().size()) + "\n";
         const bool Written = write(Pipe[1], Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
         _exit(Written ? 0 : 1);
     }
@@ -278,12 +278,12 @@ TEST(SearchThread, SkipsFoldersThatCannotBeRead)
 
 TEST(SearchThread, RunsOnItsOwnThreadAndHandsOverWhenDone)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     for (int i = 0; i < 200; ++i)
-        Tree.File(std::string("f") + std::to_string(i % 7) + "/P" + std::to_string(i) + ".JPG");
+        Tree.MakeFile(std::string("f") + std::to_string(i % 7) + "/P" + std::to_string(i) + ".JPG");
     TPictureList List("en_US");
     {
-        TMyThread Thread(false, &List, Tree.Root());
+        TMyThread Thread(false, &List, Tree.Text());
         Thread.wait();
         EXPECT_TRUE(Thread.SearchDone());
     }
@@ -308,11 +308,11 @@ void WriteFolders(const std::string& Root, int Folders, int Files)
 // Ending the program destroys the thread: the walk stops at its next entry.
 TEST(SearchThread, DestructionStopsTheWalk)
 {
-    TTempTree Tree;
+    TTempFolder Tree;
     constexpr int Folders = 40;
-    WriteFolders(Tree.Root(), Folders, 1000);
+    WriteFolders(Tree.Text(), Folders, 1000);
     auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Search(Tree.Root()).size(), static_cast<std::size_t>(Folders * 1000));
+    EXPECT_EQ(Search(Tree.Text()).size(), static_cast<std::size_t>(Folders * 1000));
     const double WholeWalk = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
 
     // The walk opens every folder it enters: once it has opened one of the
@@ -320,9 +320,9 @@ TEST(SearchThread, DestructionStopsTheWalk)
     const int Watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(Watch, 0);
     for (int f = 0; f < Folders; ++f)
-        ASSERT_GE(inotify_add_watch(Watch, (Tree.Root() + "f" + std::to_string(f)).c_str(), IN_OPEN), 0);
+        ASSERT_GE(inotify_add_watch(Watch, (Tree.Text() + "f" + std::to_string(f)).c_str(), IN_OPEN), 0);
     auto List = std::make_unique<TPictureList>("en_US");
-    auto Thread = std::make_unique<TMyThread>(false, List.get(), Tree.Root());
+    auto Thread = std::make_unique<TMyThread>(false, List.get(), Tree.Text());
     pollfd Event{Watch, POLLIN, 0};
     ASSERT_EQ(poll(&Event, 1, 10000), 1);
     close(Watch);
@@ -341,10 +341,10 @@ TEST(SearchThread, DestructionStopsTheWalk)
 // A stopped search hands nothing over: the list is being freed.
 TEST(SearchThread, AStoppedSearchRaisesNoFinishedFlag)
 {
-    TTempTree Tree;
-    Tree.File("a/x.jpg");
+    TTempFolder Tree;
+    Tree.MakeFile("a/x.jpg");
     TPictureList List("en_US");
-    TMyThread Thread(true, &List, Tree.Root());
+    TMyThread Thread(true, &List, Tree.Text());
     Thread.RequestStop();
     Thread.Execute();
     EXPECT_FALSE(Thread.SearchDone());

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TTempFolder {
-public:
-    TTempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pexaro-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
-    }
-    ~TTempFolder()
-    {
-        std::error_code error;
-        fs::permissions(FPath / "pexaro.ini", fs::perms::owner_all, error);
-        fs::remove_all(FPath, error);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::string Write(const std::string& content) const
-    {
-        const fs::path file = FPath / "pexaro.ini";
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
-    }
-    const fs::path& Path() const { return FPath; }
-
-private:
-    fs::path FPath;
-};
+// Writes content as the settings file pexaro.ini in folder; returns its path.
+std::string WriteIni(const TTempFolder& folder, const std::string& content)
+{
+    const std::string file = folder.File("pexaro.ini");
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+}
 
 // What a file with the heading and no keys gives: every key's default.
 TSettings KeyDefaults()
@@ -170,7 +149,7 @@ TEST_P(TSettingsFileTest, GivesExpectedSettings)
     const TTempFolder folder;
     TSettings expected = KeyDefaults();
     GetParam().Expect(expected);
-    EXPECT_EQ(ReadSettings(folder.Write(GetParam().Content)), expected);
+    EXPECT_EQ(ReadSettings(WriteIni(folder, GetParam().Content)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TSettingsFileTest, testing::ValuesIn(FileCases),
@@ -179,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TSettingsFileTest, testing::ValuesIn(FileCases),
 TEST(TSettingsFile, MissingFileGivesNoFileValues)
 {
     const TTempFolder folder;
-    const TSettings settings = ReadSettings((folder.Path() / "pexaro.ini").string());
+    const TSettings settings = ReadSettings(folder.File("pexaro.ini"));
     EXPECT_EQ(settings, TSettings{});
     EXPECT_FALSE(settings.FileFound);
     EXPECT_EQ(settings.ShowIntervalMs, 3000);
@@ -190,8 +169,8 @@ TEST(TSettingsFile, MissingFileGivesNoFileValues)
 TEST(TSettingsFile, FolderOfThatNameCountsAsNoFile)
 {
     const TTempFolder folder;
-    fs::create_directory(folder.Path() / "pexaro.ini");
-    EXPECT_EQ(ReadSettings((folder.Path() / "pexaro.ini").string()), TSettings{});
+    fs::create_directory(folder.File("pexaro.ini"));
+    EXPECT_EQ(ReadSettings(folder.File("pexaro.ini")), TSettings{});
 }
 
 TEST(TSettingsFile, UnreadableFileGivesKeyDefaults)
@@ -199,7 +178,7 @@ TEST(TSettingsFile, UnreadableFileGivesKeyDefaults)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads any file";
     const TTempFolder folder;
-    const std::string path = folder.Write("[DEF]\nTIME=7\n");
+    const std::string path = WriteIni(folder, "[DEF]\nTIME=7\n");
     fs::permissions(path, fs::perms::none);
     EXPECT_EQ(ReadSettings(path), KeyDefaults());
 }
@@ -226,14 +205,14 @@ TEST(TSettingsFile, Utf16WithByteOrderMarkIsRead)
     expected.FPreview = 1;
     for (const bool bigEndian : {false, true}) {
         const TTempFolder folder;
-        EXPECT_EQ(ReadSettings(folder.Write(Utf16WithBom(text, bigEndian))), expected) << bigEndian;
+        EXPECT_EQ(ReadSettings(WriteIni(folder, Utf16WithBom(text, bigEndian))), expected) << bigEndian;
     }
 }
 
 TEST(TSettingsFile, FifoOfThatNameCountsAsNoFileAndDoesNotBlock)
 {
     const TTempFolder folder;
-    const std::string path = (folder.Path() / "pexaro.ini").string();
+    const std::string path = folder.File("pexaro.ini");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     EXPECT_EQ(ReadSettings(path), TSettings{});
 }
@@ -245,12 +224,12 @@ TEST(TSettingsFile, OnlyTheFirstMebibyteIsRead)
     const TTempFolder folder;
     const std::string head = "[DEF]\nTIME=7\n";
     std::string content = head + std::string((1 << 20) - head.size(), '\n') + "DIR=OFF\n";
-    const std::string path = folder.Write(content);
+    const std::string path = WriteIni(folder, content);
     TSettings expected = KeyDefaults();
     Time(expected, 7);
     EXPECT_EQ(ReadSettings(path), expected);
 
-    folder.Write(head);
+    WriteIni(folder, head);
     ASSERT_EQ(::truncate(path.c_str(), off_t(5) << 29), 0);
     EXPECT_EQ(ReadSettings(path), expected);
 }
