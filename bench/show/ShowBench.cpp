@@ -3,7 +3,9 @@
 // beside a bare libjpeg decode and nearest-neighbour fit of the same files;
 // the time from a right-arrow key to the new picture presented, with and
 // without the picture decoded ahead; the time from launch to the first
-// picture; peak memory. Camera-like JPEGs are generated first.
+// picture; peak memory; and with ORIENTATION=ON, the 12MP pictures tagged to
+// be turned (orientation 6, 3 and 8) against the same pictures untagged.
+// Camera-like JPEGs are generated first.
 //
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
@@ -12,6 +14,7 @@
 
 #include "Controls.h"
 #include "Desktop.h"
+#include "ExifOrientation.h"
 #include "PictureList.h"
 #include "U_Form.h"
 
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -73,24 +77,31 @@ void Put32(std::vector<unsigned char>& b, unsigned v)
 }
 
 // An EXIF block as a camera writes it: Make, Model and an Exif directory
-// with the date, exposure time, F-number and ISO.
-std::vector<unsigned char> CameraExif()
+// with the date, exposure time, F-number and ISO; with an orientation value
+// (1..8) the orientation tag too, in IFD0 between Model and the Exif pointer
+// as the tags' order asks.
+std::vector<unsigned char> CameraExif(int orientation = 0)
 {
     std::vector<unsigned char> b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
     Put32(b, 8);
     const std::string make = "PEXARO CAMERA";
     const std::string model = "BENCH 12";
     const std::string date = "2024:05:06 07:08:09";
-    // IFD0 at 8: 3 entries; data after it.
-    const unsigned ifd0 = 8, ifd0Size = 2 + 3 * 12 + 4;
+    // IFD0 at 8: 3 or 4 entries; data after it.
+    const unsigned ifd0Entries = orientation > 0 ? 4 : 3;
+    const unsigned ifd0 = 8, ifd0Size = 2 + ifd0Entries * 12 + 4;
     const unsigned makeAt = ifd0 + ifd0Size, modelAt = makeAt + unsigned(make.size()) + 1;
     const unsigned exifAt = modelAt + unsigned(model.size()) + 1;
     const unsigned exifSize = 2 + 4 * 12 + 4;
     const unsigned dateAt = exifAt + exifSize, exposureAt = dateAt + unsigned(date.size()) + 1,
                    fnumberAt = exposureAt + 8;
-    Put16(b, 3);
+    Put16(b, ifd0Entries);
     Put16(b, 0x010F), Put16(b, 2), Put32(b, unsigned(make.size()) + 1), Put32(b, makeAt);
     Put16(b, 0x0110), Put16(b, 2), Put32(b, unsigned(model.size()) + 1), Put32(b, modelAt);
+    if (orientation > 0) {
+        // A SHORT fits the value field: its first two bytes.
+        Put16(b, 0x0112), Put16(b, 3), Put32(b, 1), Put16(b, unsigned(orientation)), Put16(b, 0);
+    }
     Put16(b, 0x8769), Put16(b, 4), Put32(b, 1), Put32(b, exifAt);
     Put32(b, 0);
     for (const std::string* s : {&make, &model}) {
@@ -159,6 +170,38 @@ void WriteCameraJpeg(const std::string& path, int width, int height, unsigned se
     std::fclose(out);
 }
 
+// A copy of the camera JPEG at source whose EXIF block carries the
+// orientation value: the same compressed picture, only the APP1 segment
+// rewritten, so that turned and unturned sets differ in nothing else.
+void WriteTurnedCopy(const std::string& source, const std::string& target, int orientation)
+{
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The segments after SOI, up to the scan: FF, marker, a big-endian length.
+    std::size_t at = 2;
+    while (at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != 0xDA) {
+        const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
+        if (length < 2 || at + 2 + length > file.size())
+            break;
+        if (file[at + 1] == 0xE1 && at + 4 + 6 <= file.size() && std::memcmp(&file[at + 4], "Exif\0\0", 6) == 0) {
+            const std::vector<unsigned char> exif = CameraExif(orientation);
+            std::vector<unsigned char> out(file.begin(), file.begin() + std::ptrdiff_t(at));
+            out.push_back(0xFF);
+            out.push_back(0xE1);
+            out.push_back(static_cast<unsigned char>((exif.size() + 2) >> 8));
+            out.push_back(static_cast<unsigned char>((exif.size() + 2) & 0xFF));
+            out.insert(out.end(), exif.begin(), exif.end());
+            out.insert(out.end(), file.begin() + std::ptrdiff_t(at + 2 + length), file.end());
+            std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                          std::streamsize(out.size()));
+            return;
+        }
+        at += 2 + length;
+    }
+    std::fprintf(stderr, "%s: no EXIF block to rewrite\n", source.c_str());
+    std::exit(1);
+}
+
 struct TPictureSet {
     const char* Name;
     int Width;
@@ -171,6 +214,22 @@ const TPictureSet Sets[] = {
     {"24MP", 6000, 4000, false},
     {"12MP-progressive", 4000, 3000, true},
 };
+
+// The 12MP set again with an orientation tag: a quarter turn each way and a
+// half turn, the cases a camera writes.
+const struct {
+    int Value;
+    const char* Name;
+} Turns[] = {
+    {6, "value 6 (quarter cw)"},
+    {3, "value 3 (half turn)"},
+    {8, "value 8 (quarter ccw)"},
+};
+
+std::string TurnedFolder(const std::string& root, int value)
+{
+    return root + "/12MP-orientation-" + std::to_string(value);
+}
 
 std::vector<std::string> PicturesIn(const std::string& folder)
 {
@@ -310,13 +369,26 @@ std::string TempProgramFolder()
     return name;
 }
 
-// --child show FOLDER PREVIEW AHEAD STEPS: ms per picture of the running show.
-int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps)
+// How many pixels of the middle row of the shown bitmap are not black: the
+// width the picture has on screen (the generated pictures hold no black).
+int ShownWidth(const QImage& shown)
+{
+    if (shown.isNull())
+        return 0;
+    const auto* row = reinterpret_cast<const std::uint32_t*>(shown.constScanLine(shown.height() / 2));
+    return int(std::count_if(row, row + shown.width(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+}
+
+// --child show FOLDER PREVIEW AHEAD STEPS [ORIENTATION]: ms per picture of the
+// running show.
+int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps,
+              bool orientation)
 {
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
-    const std::string ini = std::string("[DEF]\nTIME=0\nEFFECT=0\nPREVIEW=") + (preview ? "ON" : "OFF") + "\n";
+    const std::string ini = std::string("[DEF]\nTIME=0\nEFFECT=0\nPREVIEW=") + (preview ? "ON" : "OFF") + "\n" +
+                            (orientation ? "ORIENTATION=ON\n" : "");
     auto form = MakeForm(desktop, folder, programFolder, ini, ahead);
     TStepCounter counter(*form);
     // The first round brings the files into the page cache and the buffers up.
@@ -326,9 +398,11 @@ int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bo
     const double start = NowMs();
     ProcessUntil([&] { return counter.Steps >= warm + steps; });
     const double perPicture = (NowMs() - start) / steps;
+    const int shownWidth = ShownWidth(form->Offscreen());
     form.reset();
     std::filesystem::remove_all(programFolder);
     std::printf("ms=%.2f\n", perPicture);
+    std::printf("shown_width=%d\n", shownWidth);
     std::printf("peak_kb=%ld\n", PeakKilobytes());
     return 0;
 }
@@ -481,7 +555,8 @@ int main(int argc, char** argv)
         std::vector<std::string> a(argv + 3, argv + argc);
         int qtArgc = 1;
         if (mode == "show")
-            return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
+            return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
+                             a.size() > 4 && a[4] == "1");
         if (mode == "key")
             return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
         if (mode == "startup")
@@ -518,6 +593,20 @@ int main(int argc, char** argv)
                 WriteCameraJpeg(folder + name, set.Width, set.Height, unsigned(i + 1), set.Progressive);
         }
     }
+    for (const auto& turn : Turns) {
+        const std::string folder = TurnedFolder(root, turn.Value);
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            if (!std::filesystem::exists(folder + name))
+                WriteTurnedCopy(root + "/12MP" + name, folder + name, turn.Value);
+            if (ReadOrientation(folder + name) != turn.Value) {
+                std::fprintf(stderr, "%s%s: the program reads another orientation\n", folder.c_str(), name);
+                return 1;
+            }
+        }
+    }
     const std::string startupFolder = root + "/startup-10";
     std::filesystem::create_directories(startupFolder);
     for (int i = 0; i < 10; ++i) {
@@ -546,6 +635,90 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+
+    // Turned against unturned: the same compressed pictures, with the tag and
+    // without, both shown with ORIENTATION=ON, so that the ratio is the
+    // turning's own cost; "setting off" is the program's default on the
+    // untagged files. A quarter turn fits the picture upright (810 x 1080 on
+    // screen rather than 1440 x 1080), so fewer pixels are drawn, but each
+    // is read across the stored rows; a half turn draws as many as unturned.
+    // The cases take turns, round after round, one pass over the set each,
+    // so that a slow moment of the machine falls on all of them alike; the
+    // fastest round of each counts, since another program on the same cores
+    // only ever adds time (PREVIEW on keeps three threads busy and feels it
+    // first).
+    struct TTurnCase {
+        std::string Name;
+        std::string Folder;
+        bool Ahead;
+        bool Orientation;
+        bool WithPreview;  // also measured with PREVIEW on
+        std::vector<double> Ms[2];
+        int Width = 0;
+    };
+    std::vector<TTurnCase> turnCases;
+    const auto addTurnCases = [&](bool ahead) {
+        const std::string mode = ahead ? "decode-ahead, " : "no decode-ahead, ";
+        turnCases.push_back({mode + "unturned", root + "/12MP", ahead, true, ahead, {}, 0});
+        if (ahead)
+            turnCases.push_back({mode + "setting off", root + "/12MP", ahead, false, ahead, {}, 0});
+        for (const auto& turn : Turns) {
+            // Without decode-ahead only the quarter turn, the slowest to read,
+            // and without the preview, which the step then decodes itself.
+            if (ahead || turn.Value == 6)
+                turnCases.push_back({mode + turn.Name, TurnedFolder(root, turn.Value), ahead, true, ahead, {}, 0});
+        }
+    };
+    addTurnCases(true);
+    const std::size_t firstWithoutAhead = turnCases.size();
+    addTurnCases(false);
+
+    std::printf("\nturned pictures, ORIENTATION=ON: 12MP with an orientation tag against the same files without it\n");
+    std::printf("(ms per picture at TIME 0, EFFECT 0, fastest of %d rounds of %d pictures; ratio: to unturned's\n"
+                "fastest; range: turned / unturned within each round; width: the picture's width on screen)\n",
+                rounds, pictures);
+    const std::string onePass = std::to_string(pictures);
+    for (int round = 0; round < rounds; ++round) {
+        for (TTurnCase& c : turnCases) {
+            for (const bool preview : {false, true}) {
+                if (preview && !c.WithPreview)
+                    continue;
+                auto r = RunChild({"show", c.Folder, preview ? "1" : "0", c.Ahead ? "1" : "0", onePass,
+                                   c.Orientation ? "1" : "0"});
+                c.Ms[preview].push_back(r["ms"]);
+                if (!preview)
+                    c.Width = int(r["shown_width"]);
+            }
+        }
+    }
+    // "ms  ratio  low-high" of one PREVIEW setting, or dashes when not measured.
+    const auto cells = [&](const TTurnCase& c, const TTurnCase& unturned, bool preview) {
+        char text[64];
+        const std::vector<double>& ms = c.Ms[preview];
+        const std::vector<double>& base = unturned.Ms[preview];
+        if (ms.empty() || ms.size() != base.size()) {
+            std::snprintf(text, sizeof text, "%8s %6s %11s", "-", "-", "-");
+            return std::string(text);
+        }
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            ratios.push_back(base[i] > 0 ? ms[i] / base[i] : 0);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        const double fastest = *std::min_element(ms.begin(), ms.end());
+        const double baseFastest = *std::min_element(base.begin(), base.end());
+        std::snprintf(text, sizeof text, "%8.1f %6.2f %5.2f-%5.2f", fastest, baseFastest > 0 ? fastest / baseFastest : 0,
+                      *low, *high);
+        return std::string(text);
+    };
+    std::printf("%-38s %6s %-27s %-27s\n", "", "", "PREVIEW OFF", "PREVIEW ON");
+    std::printf("%-38s %6s %8s %6s %11s %8s %6s %11s\n", "", "width", "ms", "ratio", "range", "ms", "ratio", "range");
+    for (std::size_t i = 0; i < turnCases.size(); ++i) {
+        const TTurnCase& c = turnCases[i];
+        const TTurnCase& unturned = turnCases[i < firstWithoutAhead ? 0 : firstWithoutAhead];
+        std::printf("%-38s %6d %s %s\n", c.Name.c_str(), c.Width, cells(c, unturned, false).c_str(),
+                    cells(c, unturned, true).c_str());
+    }
+    std::fflush(stdout);
 
     std::printf("\nright arrow on a paused show, key release to new picture presented (ms, 12MP)\n");
     std::printf("%-34s %8s %8s %8s %9s\n", "", "mean", "median", "max", "peak MB");
