@@ -17,11 +17,13 @@ QList<QCommandLineOption> DescribeOptions(QCommandLineParser& parser)
         "otherwise from $XDG_CONFIG_HOME/pexaro/ (~/.config/pexaro/). See pexaro(1)."));
     QList<QCommandLineOption> options{parser.addHelpOption(), parser.addVersionOption()};
     options << QCommandLineOption(QStringLiteral("help-all"));
-    options << QCommandLineOption(QStringLiteral("pictures"), QStringLiteral("Show the user's Pictures folder (XDG_PICTURES_DIR)."));
+    options << QCommandLineOption(QStringLiteral("pictures"),
+                                  QStringLiteral("Show the user's Pictures folder (XDG_PICTURES_DIR)."));
     parser.addOption(options.back());
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to show; \"--\" before it "
-                                                                          "when its name starts with \"-\" and "
-                                                                          "is one of these options."),
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("The folder to show; \"--\" before it "
+                                                "when its name starts with \"-\" and "
+                                                "is one of these options."),
                                  QStringLiteral("[--] [FOLDER]"));
     return options;
 }

@@ -12,7 +12,10 @@
 // The art lives in a static library, whose resource object the linker keeps
 // only when something names it; Q_INIT_RESOURCE does, and must stand outside
 // any namespace.
-static void InitArtResource() { Q_INIT_RESOURCE(art); }
+static void InitArtResource()
+{
+    Q_INIT_RESOURCE(art);
+}
 
 namespace {
 
@@ -20,7 +23,7 @@ constexpr int GlyphSide = 20;
 constexpr int PrintSide = 16;
 
 // The file names of the glyphs under :/art/glyphs/, in the order of TGlyph.
-constexpr std::array<const char*, 9> GlyphNames{"before", "gostop", "after", "end", "shell",
+constexpr std::array<const char*, 9> GlyphNames{"before", "gostop", "after", "end",  "shell",
                                                 "play",   "dir2",   "dir",   "print"};
 
 QPixmap Load(const QString& name)
@@ -46,7 +49,7 @@ void AddStates(QIcon& icon, const QString& name, QIcon::State state)
     icon.addPixmap(pressed, QIcon::Selected, state);
 }
 
-} // namespace
+}  // namespace
 
 QSize GlyphSize(TGlyph glyph)
 {

@@ -4,14 +4,14 @@
 // virtual-key codes, so the table reads like the documentation of the keys.
 enum class TKeyAction {
     None,
-    StepBack,           // as the button "１つ戻る"
-    OpenFolderAndEnd,   // as the button "終了後現在のﾌｫﾙﾀﾞを開く"
-    End,                // as the button "終了"
-    StepForward,        // as the button "一つ進める"
-    PreviousFolder,     // as the button "前のフォルダジャンプ"
-    NextFolder,         // as the button "次のフォルダジャンプ"
-    TogglePause,        // flips the pause button, then as a click on it
-    ToggleMusic,        // flips the music button, then as a click on it
+    StepBack,          // as the button "１つ戻る"
+    OpenFolderAndEnd,  // as the button "終了後現在のﾌｫﾙﾀﾞを開く"
+    End,               // as the button "終了"
+    StepForward,       // as the button "一つ進める"
+    PreviousFolder,    // as the button "前のフォルダジャンプ"
+    NextFolder,        // as the button "次のフォルダジャンプ"
+    TogglePause,       // flips the pause button, then as a click on it
+    ToggleMusic,       // flips the music button, then as a click on it
 };
 
 enum TVirtualKey : int {
@@ -35,16 +35,11 @@ struct TKeyBinding {
 // The rows in the order they are tested; the first row that matches wins.
 // Ctrl and Alt are never looked at, Shift only where a row asks for it.
 inline constexpr TKeyBinding kKeyTable[] = {
-    {VK_LEFT, false, TKeyAction::StepBack},
-    {VK_B, false, TKeyAction::StepBack},
-    {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd},
-    {VK_ESCAPE, false, TKeyAction::End},
-    {VK_RIGHT, false, TKeyAction::StepForward},
-    {VK_F, false, TKeyAction::StepForward},
-    {VK_DOWN, false, TKeyAction::PreviousFolder},
-    {VK_UP, false, TKeyAction::NextFolder},
-    {VK_SPACE, false, TKeyAction::TogglePause},
-    {VK_S, false, TKeyAction::ToggleMusic},
+    {VK_LEFT, false, TKeyAction::StepBack},          {VK_B, false, TKeyAction::StepBack},
+    {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd}, {VK_ESCAPE, false, TKeyAction::End},
+    {VK_RIGHT, false, TKeyAction::StepForward},      {VK_F, false, TKeyAction::StepForward},
+    {VK_DOWN, false, TKeyAction::PreviousFolder},    {VK_UP, false, TKeyAction::NextFolder},
+    {VK_SPACE, false, TKeyAction::TogglePause},      {VK_S, false, TKeyAction::ToggleMusic},
 };
 
 // The action of a released key.

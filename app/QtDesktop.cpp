@@ -8,8 +8,8 @@
 
 void TQtDesktop::ShowMessage(const std::string& text, const std::string& caption, TIcon icon)
 {
-    QMessageBox box(icon == TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(icon == TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
     box.exec();
 }
 

@@ -38,7 +38,9 @@ bool SessionBusExpected()
     return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-TScreenSaverInhibitor::TScreenSaverInhibitor(QObject* parent) : QObject(parent) {}
+TScreenSaverInhibitor::TScreenSaverInhibitor(QObject* parent) : QObject(parent)
+{
+}
 
 TScreenSaverInhibitor::~TScreenSaverInhibitor()
 {

@@ -12,11 +12,11 @@ struct TSettings {
     int FHideFileName = 0;      // 1: L_File hidden for good
     int FHideExif = 0;          // 1: l_exif hidden for good
     bool FLoop = true;
-    int FButtonMode = 0;        // 0..2; not 0: the control bar starts hidden
-    int FSizeMode = 0;          // 0..3
-    int Percentage = 100;       // picture area relative to the screen: 100, 75 or 50
-    int FEffect = 0;            // 0, 1 or 200..212
-    int FPreview = 0;           // 1: thumbnail of the next picture
+    int FButtonMode = 0;   // 0..2; not 0: the control bar starts hidden
+    int FSizeMode = 0;     // 0..3
+    int Percentage = 100;  // picture area relative to the screen: 100, 75 or 50
+    int FEffect = 0;       // 0, 1 or 200..212
+    int FPreview = 0;      // 1: thumbnail of the next picture
     bool FSoundLoop = false;
     // Opt-in: JPEGs are shown and printed the right way up as their EXIF
     // orientation tag says; off keeps every picture as stored.

@@ -19,8 +19,8 @@
 #include "ScreenSaver.h"
 #include "Settings.h"
 #include "Startup.h"
-#include "U_print.h"
 #include "TApplication.h"
+#include "U_print.h"
 #include "U_Thread.h"
 
 #include <QGuiApplication>
@@ -224,7 +224,8 @@ void TF_Form::CreateControls()
     connect(Image1, &TImage::MouseReleased, this,
             [this](Qt::MouseButton button) { Guarded([&] { FormMouseUp(button); }); });
     connect(Button1, &QToolButton::clicked, this, [this] { Guarded([&] { Button1Click(); }); });
-    connect(UpDown1, &TUpDown::PositionChanged, L_Time, [this](int position) { L_Time->setText(QString::number(position)); });
+    connect(UpDown1, &TUpDown::PositionChanged, L_Time,
+            [this](int position) { L_Time->setText(QString::number(position)); });
     connect(UpDown1, &TUpDown::Click, this, [this] { Guarded([&] { UpDown1Click(); }); });
     connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
         static constexpr int kCodes[] = {-1, scLineDown, scLineUp, scPageDown, scPageUp, scTop, scBottom, scTrack};
@@ -292,7 +293,8 @@ void TF_Form::FormCreate()
             std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode, FOrientation);
         // The first picture is decoded as soon as the search is over, while
         // the poll that will show it is still pending.
-        connect(FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
+        connect(
+            FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
         PrepareFirstPicture();
     }
 
@@ -546,8 +548,8 @@ void TF_Form::PrepareNextPicture()
     if (n == 0 || next < 0 || next >= n || (!FLoop && next == 0 && FShow.FFirstShownCount >= 1))
         return;
     const int after = next + 1 < n ? next + 1 : 0;
-    FPreparer->Prepare({PictureList->Path(next), PictureList->DiskPath(next), FPreview == 1,
-                        PictureList->Path(after), PictureList->DiskPath(after)});
+    FPreparer->Prepare({PictureList->Path(next), PictureList->DiskPath(next), FPreview == 1, PictureList->Path(after),
+                        PictureList->DiskPath(after)});
 }
 
 void TF_Form::ShowPicture()

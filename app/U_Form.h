@@ -150,9 +150,7 @@ public:
     void B_PrintClick();
 
     // Scroll codes of ScrollBar1Scroll.
-    enum TScrollCode {
-        scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
-    };
+    enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

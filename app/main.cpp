@@ -80,14 +80,14 @@ int main(int argc, char** argv)
     const std::string executableFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
     std::vector<std::string> arguments = commandLine.Arguments;
     if (commandLine.Pictures)
-        arguments.insert(arguments.begin(), QFile::encodeName(QStandardPaths::writableLocation(
-                                                QStandardPaths::PicturesLocation)).toStdString());
+        arguments.insert(
+            arguments.begin(),
+            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toStdString());
     TFormOptions options;
     // The folder searched when the first argument names none stays the
     // executable's, wherever the settings come from.
     options.Arguments = {ChooseRootFolder(arguments, executableFolder)};
-    options.ProgramFolder =
-        ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    options.ProgramFolder = ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     options.ScreenSaver = &screenSaver;
 
     int result = 0;

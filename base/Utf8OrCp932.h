@@ -78,9 +78,12 @@ inline void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* Args, const ch
 // ICU's table follows IBM in swapping the control codes 0x1A, 0x1C and 0x7F;
 // Windows keeps every control code as it is. A control code is never part of
 // a two-byte character, so those bytes are passed on unchanged.
-inline bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
+inline bool IsControlByte(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
 }
+
+}  // namespace Utf8OrCp932Detail
 
 // The bytes as UTF-8 text: valid UTF-8 comes back unchanged; any other text is
 // read as CP932 (Windows-31J) with ICU's converter, and only bytes that are
@@ -94,8 +97,7 @@ inline std::string Utf8OrCp932(std::string_view Bytes)
     if (IsValidUtf8(Bytes))
         return std::string(Bytes);
     UErrorCode Status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> Converter(ucnv_open("windows-31j", &Status),
-                                                                        &ucnv_close);
+    const std::unique_ptr<UConverter, void (*)(UConverter*)> Converter(ucnv_open("windows-31j", &Status), &ucnv_close);
     if (U_SUCCESS(Status))
         ucnv_setToUCallBack(Converter.get(), ReplaceWithFffd, nullptr, nullptr, nullptr, &Status);
     if (U_FAILURE(Status))

@@ -18,8 +18,22 @@ constexpr int RandomDissolveCellsPerFrame = 20001;
 // Effect 11's order of (column phase, row phase): every pair of 0..3 × 0..3
 // once, spread so that consecutive frames land far apart.
 constexpr std::array<std::pair<int, int>, 16> DissolvePhases{{
-    {0, 0}, {2, 1}, {0, 2}, {2, 3}, {0, 1}, {2, 0}, {0, 3}, {2, 2},
-    {1, 0}, {3, 1}, {1, 2}, {3, 3}, {1, 1}, {3, 0}, {1, 3}, {3, 2},
+    {0, 0},
+    {2, 1},
+    {0, 2},
+    {2, 3},
+    {0, 1},
+    {2, 0},
+    {0, 3},
+    {2, 2},
+    {1, 0},
+    {3, 1},
+    {1, 2},
+    {3, 3},
+    {1, 1},
+    {3, 0},
+    {1, 3},
+    {3, 2},
 }};
 
 struct TEffectArea {

@@ -57,14 +57,9 @@ TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode)
 {
     const TFit fit = FitPicture(offscreen.width(), offscreen.height(), picture.width(), picture.height(), sizeMode);
     switch (fit.Kind) {
-    case TFitKind::Place:
-        PlaceDraw(offscreen, fit.X, fit.Y, AsRGB32(picture));
-        break;
-    case TFitKind::Stretch:
-        StretchDraw(offscreen, fit.Rect, AsRGB32(picture));
-        break;
-    case TFitKind::None:
-        break;
+    case TFitKind::Place: PlaceDraw(offscreen, fit.X, fit.Y, AsRGB32(picture)); break;
+    case TFitKind::Stretch: StretchDraw(offscreen, fit.Rect, AsRGB32(picture)); break;
+    case TFitKind::None: break;
     }
     return fit;
 }

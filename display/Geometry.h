@@ -56,12 +56,12 @@ private:
     enum class TKind { None, Stretch, Place };
     TKind FKind = TKind::None;
     QImage* FDst = nullptr;
-    TRect FRect;      // the stretch rectangle, or the placed picture's
-    TRect FClip;      // what of it lies in dst
-    int FWidth = 0;   // of the source picture
+    TRect FRect;     // the stretch rectangle, or the placed picture's
+    TRect FClip;     // what of it lies in dst
+    int FWidth = 0;  // of the source picture
     int FHeight = 0;
     std::vector<int> FColumns;  // source column of each clipped destination column
     int FNextRow = 0;           // the next destination row a stretch writes
     int FLastSourceRow = -1;
-    int FLastRow = -1;          // the destination row drawn from FLastSourceRow
+    int FLastRow = -1;  // the destination row drawn from FLastSourceRow
 };

@@ -12,7 +12,10 @@
 
 namespace {
 
-bool IsTurning(int orientation) { return orientation >= 2 && orientation <= 8; }
+bool IsTurning(int orientation)
+{
+    return orientation >= 2 && orientation <= 8;
+}
 
 bool Is32Bit(const QImage& image)
 {
@@ -61,7 +64,10 @@ constexpr int TransposedBlockRows = 32;
 
 }  // namespace
 
-bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
 QSize UprightSize(int width, int height, int orientation)
 {
@@ -216,8 +222,7 @@ TUprightBandDraw TUprightBandDraw::Stretch(QImage& dst, const TRect& r, int stor
     return draw;
 }
 
-TUprightBandDraw TUprightBandDraw::Place(QImage& dst, int x, int y, int storedWidth, int storedHeight,
-                                         int orientation)
+TUprightBandDraw TUprightBandDraw::Place(QImage& dst, int x, int y, int storedWidth, int storedHeight, int orientation)
 {
     // Stretching into a rectangle of the picture's own size moves every pixel 1:1.
     const QSize upright = UprightSize(storedWidth, storedHeight, orientation);
@@ -290,11 +295,8 @@ TFit ComposeUprightPicture(QImage& offscreen, const QImage& picture, int sizeMod
         // Only a picture smaller than the area is placed: turning a copy is cheap.
         PlaceDraw(offscreen, fit.X, fit.Y, TurnUpright(picture, orientation));
         break;
-    case TFitKind::Stretch:
-        StretchDrawUpright(offscreen, fit.Rect, picture, orientation);
-        break;
-    case TFitKind::None:
-        break;
+    case TFitKind::Stretch: StretchDrawUpright(offscreen, fit.Rect, picture, orientation); break;
+    case TFitKind::None: break;
     }
     return fit;
 }

@@ -64,9 +64,13 @@ struct TErrorManager {
     std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->Jump, 1);
 }
 
-void EmitMessage(j_common_ptr, int) {}
+void EmitMessage(j_common_ptr, int)
+{
+}
 
-void OutputMessage(j_common_ptr) {}
+void OutputMessage(j_common_ptr)
+{
+}
 
 // Runs step, which calls into libjpeg, so that a fatal error jumps back to
 // this frame instead of unwinding through libjpeg's C frames. step must hold
@@ -225,7 +229,8 @@ bool BitmapHeaderIsSound(const unsigned char* head, std::size_t got, std::uint64
     if (h.Compression == CompressionRle8 || h.Compression == CompressionRle4)
         return pixels <= MaxRunLengthBitmapPixels;
     // The rows start where the file header says, after headers and palette.
-    const std::uint64_t dataOffset = std::max<std::uint64_t>(LittleEndian32(head + 10), BitmapFileHeaderSize + h.HeaderSize);
+    const std::uint64_t dataOffset =
+        std::max<std::uint64_t>(LittleEndian32(head + 10), BitmapFileHeaderSize + h.HeaderSize);
     const std::uint64_t rowBytes = (std::uint64_t(h.Width) * h.BitCount + 31) / 32 * 4;
     return dataOffset + rowBytes * std::uint64_t(rows) <= fileSize;
 }
@@ -237,9 +242,13 @@ std::uint64_t Area(std::uint64_t width, std::uint64_t height)
 
 }  // namespace
 
-EJpegError::EJpegError(int code) : EPexaroError("JPEG エラー #" + std::to_string(code)), FCode(code) {}
+EJpegError::EJpegError(int code) : EPexaroError("JPEG エラー #" + std::to_string(code)), FCode(code)
+{
+}
 
-EInvalidGraphic::EInvalidGraphic() : EPexaroError("ビットマップイメージが不正です") {}
+EInvalidGraphic::EInvalidGraphic() : EPexaroError("ビットマップイメージが不正です")
+{
+}
 
 TPixelBuffer::TPixelBuffer() = default;
 TPixelBuffer::~TPixelBuffer() = default;
@@ -454,8 +463,7 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
     return image;
 }
 
-bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
-                                 const std::function<bool()>& cancelled)
+bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled)
 {
     if (!FState)
         throw std::logic_error("TJpegPicture::DecodeInBands without a header read");
@@ -528,8 +536,8 @@ QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPa
     const TMappedFile map(file);
     if (map.Error() != 0)
         throw EFOpenError(shownPath, SystemReason(map.Error()));
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(map.Data()),
-                                              static_cast<qsizetype>(map.Size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(map.Data()), static_cast<qsizetype>(map.Size()));
     QBuffer device(&data);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, "bmp");
@@ -588,10 +596,8 @@ std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std
             return std::nullopt;
         return jpeg.Decode(8, buffer);
     }
-    case TPictureKind::Bitmap:
-        return LoadBitmapPicture(shownPath, diskPath, identity);
-    case TPictureKind::Other:
-        break;
+    case TPictureKind::Bitmap: return LoadBitmapPicture(shownPath, diskPath, identity);
+    case TPictureKind::Other: break;
     }
     return std::nullopt;
 }

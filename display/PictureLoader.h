@@ -47,7 +47,6 @@ private:
     int FCode;
 };
 
-
 // A file that is not a valid bitmap.
 class EInvalidGraphic : public EPexaroError {
 public:

@@ -27,11 +27,9 @@ bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, con
             cancelled);
     }
     TBandDraw draw;
-    return jpeg.DecodeInBands([&](int width, int height) { draw = FitInBands(offscreen, width, height, sizeMode); },
-                              [&](int first, int count, const unsigned char* const* rows) {
-                                  draw.DrawRows(first, count, rows);
-                              },
-                              cancelled);
+    return jpeg.DecodeInBands(
+        [&](int width, int height) { draw = FitInBands(offscreen, width, height, sizeMode); },
+        [&](int first, int count, const unsigned char* const* rows) { draw.DrawRows(first, count, rows); }, cancelled);
 }
 
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
@@ -40,8 +38,7 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 {
     TShowPicture result;
     result.DiskPath = diskPath;
-    if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 ||
-        !composed.isDetached())
+    if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);
     result.Composed = std::move(composed);
     FillRect(result.Composed, {0, 0, width, height}, Black);

@@ -85,8 +85,8 @@ struct TPreparedPicture {
 // one is on screen (its preview on a second, short-lived thread beside it).
 // It holds at most one request and its result: one picture of the picture
 // area's size and one preview. The threads touch no widget and share nothing
-// with the caller but this object's one slot, guarded by a mutex. Every public function is for one thread, the caller's (the
-// user-interface thread).
+// with the caller but this object's one slot, guarded by a mutex. Every public function is for one thread, the caller's
+// (the user-interface thread).
 class TPicturePreparer {
 public:
     // Pictures are fitted into width × height with sizeMode as ComposePicture;

@@ -52,21 +52,12 @@ struct TNameRow {
 constexpr const char* UnknownText = "不明";
 
 constexpr TNameRow ExposurePrograms[] = {
-    {1, "マニュアル"},
-    {2, "プログラム"},
-    {3, "絞り優先AE"},
-    {4, "シャッター速度優先AE"},
-    {5, "低速プログラムAE"},
-    {6, "高速プログラムAE"},
-    {7, "ポートレイト"},
+    {1, "マニュアル"},       {2, "プログラム"},       {3, "絞り優先AE"},   {4, "シャッター速度優先AE"},
+    {5, "低速プログラムAE"}, {6, "高速プログラムAE"}, {7, "ポートレイト"},
 };
 
 constexpr TNameRow MeteringModes[] = {
-    {1, "平均測光"},
-    {2, "中央部重点測光"},
-    {3, "スポット測光"},
-    {4, "多点スポット測光"},
-    {5, "マルチパターン測光"},
+    {1, "平均測光"}, {2, "中央部重点測光"}, {3, "スポット測光"}, {4, "多点スポット測光"}, {5, "マルチパターン測光"},
 };
 
 template <std::size_t N>
@@ -198,8 +189,8 @@ public:
             CountBlocks();
         const std::uint64_t firstBlock = (position + BlockSize - 1) / BlockSize;
         const std::uint64_t endBlock = end / BlockSize;
-        return Scan(position, firstBlock * BlockSize) || FBefore[endBlock] != FBefore[firstBlock]
-            || Scan(endBlock * BlockSize, end);
+        return Scan(position, firstBlock * BlockSize) || FBefore[endBlock] != FBefore[firstBlock] ||
+               Scan(endBlock * BlockSize, end);
     }
 
 private:
@@ -322,7 +313,8 @@ private:
     void NoteText(TPendingText& pending, std::uint64_t entry)
     {
         const std::uint32_t count = Count(entry);
-        const std::uint64_t position = count > ValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
+        const std::uint64_t position =
+            count > ValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
         FImage.At(position, count);
         if (FVisible.Any(position, count))
             pending = {pending.Field, position, count, true};
@@ -368,15 +360,9 @@ private:
         // A fraction without values (count 0) has nothing to show.
         const bool hasFraction = Count(entry) >= 1;
         switch (tag) {
-        case TagMake:
-            NoteText(FMaker, entry);
-            break;
-        case TagModel:
-            NoteText(FModel, entry);
-            break;
-        case TagDateTimeOriginal:
-            NoteText(FDateTime, entry);
-            break;
+        case TagMake: NoteText(FMaker, entry); break;
+        case TagModel: NoteText(FModel, entry); break;
+        case TagDateTimeOriginal: NoteText(FDateTime, entry); break;
         case TagExposureTime:
             if (hasFraction && Store(FSummary.ShutterSpeed, ExposureTimeText(ReadFraction(entry))))
                 FExposureTimeFound = true;
@@ -404,7 +390,8 @@ private:
             if (hasFraction) {
                 const TFraction f = ReadFraction(entry);
                 if (const TValue ratio = Divide(f.Numerator, f.Denominator))
-                    Store(FSummary.CompressionRatio, std::to_string(static_cast<std::uint64_t>(std::trunc(*ratio))) + "/1");
+                    Store(FSummary.CompressionRatio,
+                          std::to_string(static_cast<std::uint64_t>(std::trunc(*ratio))) + "/1");
             }
             break;
         case TagExposureBias:
@@ -420,12 +407,8 @@ private:
         case TagExposureProgram:
             Store(FSummary.ExposureProgram, NameFromTable(ExposurePrograms, ReadShort(entry)));
             break;
-        case TagIsoSpeed:
-            Store(FSummary.IsoSpeed, std::to_string(ReadShort(entry)));
-            break;
-        case TagMeteringMode:
-            Store(FSummary.MeteringMode, NameFromTable(MeteringModes, ReadShort(entry)));
-            break;
+        case TagIsoSpeed: Store(FSummary.IsoSpeed, std::to_string(ReadShort(entry))); break;
+        case TagMeteringMode: Store(FSummary.MeteringMode, NameFromTable(MeteringModes, ReadShort(entry))); break;
         case TagFlash: {
             const std::uint32_t flash = ReadShort(entry);
             Store(FSummary.Flash, flash == 0 ? "OFF" : flash == 1 ? "ON" : UnknownText);
@@ -439,8 +422,7 @@ private:
             FHeight = std::to_string(ReadDimension(entry));
             StoreImageSize();
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -518,7 +500,7 @@ void OpenPicture(const std::string& path, TRegularFile& file)
         throw EFOpenError(path, std::generic_category().message(error));
 }
 
-} // namespace
+}  // namespace
 
 bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary)
 {
@@ -547,9 +529,8 @@ bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary
     return true;
 }
 
-bool ReadExif(const std::string& path,
-              std::string& Maker, std::string& Model, std::string& ShutterSpeed, std::string& Aperture,
-              std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
+bool ReadExif(const std::string& path, std::string& Maker, std::string& Model, std::string& ShutterSpeed,
+              std::string& Aperture, std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
               std::string& CompressionRatio, std::string& ExposureBias, std::string& MaxAperture,
               std::string& MeteringMode, std::string& Flash, std::string& FocalLength, std::string& ImageSize)
 {

@@ -64,9 +64,8 @@ public:
 // the file was cut while it was read, and the errors of ReadExifFromBytes; the
 // out-parameters then hold the fields stored before the failure. No state is
 // kept between calls.
-bool ReadExif(const std::string& path,
-              std::string& Maker, std::string& Model, std::string& ShutterSpeed, std::string& Aperture,
-              std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
+bool ReadExif(const std::string& path, std::string& Maker, std::string& Model, std::string& ShutterSpeed,
+              std::string& Aperture, std::string& ExposureProgram, std::string& IsoSpeed, std::string& DateTime,
               std::string& CompressionRatio, std::string& ExposureBias, std::string& MaxAperture,
               std::string& MeteringMode, std::string& Flash, std::string& FocalLength, std::string& ImageSize);
 

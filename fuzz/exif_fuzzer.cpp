@@ -14,7 +14,7 @@ bool IsBlank(const std::string& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Any input must end in a result or in one of the reader's own errors; every
 // other exception, a crash, a hang or a sanitizer report is a finding.
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A field is either empty or holds more than blanks, on every way out.
     for (const std::string* field :
          {&summary.Maker, &summary.Model, &summary.ShutterSpeed, &summary.Aperture, &summary.ExposureProgram,
-          &summary.IsoSpeed, &summary.DateTime, &summary.CompressionRatio, &summary.ExposureBias,
-          &summary.MaxAperture, &summary.MeteringMode, &summary.Flash, &summary.FocalLength, &summary.ImageSize})
+          &summary.IsoSpeed, &summary.DateTime, &summary.CompressionRatio, &summary.ExposureBias, &summary.MaxAperture,
+          &summary.MeteringMode, &summary.Flash, &summary.FocalLength, &summary.ImageSize})
         if (!field->empty() && IsBlank(*field))
             __builtin_trap();
     return 0;

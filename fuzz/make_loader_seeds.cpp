@@ -62,18 +62,28 @@ int main(int argc, char** argv)
     const TPattern small = PhotoPattern(9, 5);
     std::vector<std::pair<std::string, TBytes>> bitmapSeeds;
     for (const int bits : {1, 4, 8, 16, 24, 32})
-        bitmapSeeds.push_back({std::to_string(bits) + "-bit", BitmapBytes({.Width = 9, .Height = 5, .BitCount = bits}, small)});
+        bitmapSeeds.push_back(
+            {std::to_string(bits) + "-bit", BitmapBytes({.Width = 9, .Height = 5, .BitCount = bits}, small)});
     bitmapSeeds.push_back({"rle4", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 4, .RunLength = true}, small)});
     bitmapSeeds.push_back({"rle8", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 8, .RunLength = true}, small)});
-    bitmapSeeds.push_back({"bitfields-16", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 16, .BitFields = true}, small)});
-    bitmapSeeds.push_back({"bitfields-32-v5", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 32, .HeaderSize = 124, .BitFields = true}, small)});
+    bitmapSeeds.push_back(
+        {"bitfields-16", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 16, .BitFields = true}, small)});
+    bitmapSeeds.push_back(
+        {"bitfields-32-v5",
+         BitmapBytes({.Width = 9, .Height = 5, .BitCount = 32, .HeaderSize = 124, .BitFields = true}, small)});
     bitmapSeeds.push_back({"v4", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 24, .HeaderSize = 108}, small)});
     bitmapSeeds.push_back({"top-down", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 24, .TopDown = true}, small)});
-    bitmapSeeds.push_back({"os2-old-8", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 8, .HeaderSize = 12}, small)});
-    bitmapSeeds.push_back({"os2-old-24", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 24, .HeaderSize = 12}, small)});
+    bitmapSeeds.push_back(
+        {"os2-old-8", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 8, .HeaderSize = 12}, small)});
+    bitmapSeeds.push_back(
+        {"os2-old-24", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 24, .HeaderSize = 12}, small)});
     bitmapSeeds.push_back({"os2-v2", BitmapBytes({.Width = 9, .Height = 5, .BitCount = 8, .HeaderSize = 64}, small)});
-    bitmapSeeds.push_back({"huge-4-bit", ResizedHeaderBitmap(BitmapBytes({.Width = 7, .Height = 4, .BitCount = 4}, small), 7, 33554400)});
-    bitmapSeeds.push_back({"huge-rle8", ResizedHeaderBitmap(BitmapBytes({.Width = 8, .Height = 4, .BitCount = 8, .RunLength = true}, small), 8000, 8000)});
+    bitmapSeeds.push_back(
+        {"huge-4-bit", ResizedHeaderBitmap(BitmapBytes({.Width = 7, .Height = 4, .BitCount = 4}, small), 7, 33554400)});
+    bitmapSeeds.push_back(
+        {"huge-rle8",
+         ResizedHeaderBitmap(BitmapBytes({.Width = 8, .Height = 4, .BitCount = 8, .RunLength = true}, small), 8000,
+                             8000)});
     for (const auto& [name, bytes] : bitmapSeeds)
         WriteBytes(bitmaps + "/seed-" + name + ".bmp", bytes);
     return 0;

@@ -19,7 +19,7 @@ bool IsMusicName(const std::string& Name)
     return HasExtension(Name, ".mp3") || HasExtension(Name, ".mid") || HasExtension(Name, ".wav");
 }
 
-}
+}  // namespace
 
 TBackgroundMusic::TBackgroundMusic(TMediaPlayer& Player, std::string ProgramFolder, bool SoundLoop)
     : FPlayer(Player), FProgramFolder(std::move(ProgramFolder)), FSoundLoop(SoundLoop),

@@ -1,13 +1,13 @@
 #include "MediaPlayer.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +38,7 @@ constexpr off_t kMidiReadLimit = 16 << 20;
 bool IsReadableFile(const std::string& Path)
 {
     struct stat Info;
-    return !Path.empty() && stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-           access(Path.c_str(), R_OK) == 0;
+    return !Path.empty() && stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && access(Path.c_str(), R_OK) == 0;
 }
 
 // True when one of the paths SDL_mixer would hand to FluidSynth (separated by
@@ -104,7 +103,7 @@ double MidiFileSeconds(int Descriptor, off_t Size)
     return MidiSeconds(Bytes.data(), Bytes.size());
 }
 
-}
+}  // namespace
 
 // SDL's audio subsystem and the mixer's device, open for as long as this lives.
 struct TSdlMediaPlayer::TAudio {

@@ -102,7 +102,7 @@ bool ReadTrack(TReader Track, std::vector<TTempo>& Tempos, std::uint64_t& EndTic
     return true;
 }
 
-}
+}  // namespace
 
 double MidiSeconds(const std::uint8_t* Bytes, std::size_t Size)
 {

@@ -25,8 +25,8 @@ bool IsRealFailure(ipp_status_t status)
 {
     if (status < IPP_STATUS_ERROR_BAD_REQUEST)
         return false;
-    return status != IPP_STATUS_ERROR_NOT_FOUND && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
-        && status != IPP_STATUS_ERROR_INTERNAL;
+    return status != IPP_STATUS_ERROR_NOT_FOUND && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE &&
+           status != IPP_STATUS_ERROR_INTERNAL;
 }
 
 struct TWaitLimit {
@@ -49,13 +49,12 @@ bool AcceptsJobs(const cups_dest_t& dest)
     return accepting == nullptr || std::strcmp(accepting, "false") != 0;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(
-    int connectTimeoutMs, int answerTimeoutMs, int* cancel)
+std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs, int* cancel)
 {
-    std::unique_ptr<http_t, THttpClose> http(httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectTimeoutMs, cancel));
+    std::unique_ptr<http_t, THttpClose> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectTimeoutMs, cancel));
     if (!http)
         return std::vector<TRvPrinterRecord>{};
     // Each wait for the server's answer is cut into short slices so that a
@@ -105,8 +104,8 @@ int CupsQueueResolution(const std::string& name)
         [](cups_dest_t* d) { cupsFreeDests(1, d); });
     if (!dest)
         return 0;
-    std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t*)> info(
-        cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()), cupsFreeDestInfo);
+    std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t*)> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()),
+                                                                cupsFreeDestInfo);
     if (!info)
         return 0;
     ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "printer-resolution");

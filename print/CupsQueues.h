@@ -24,8 +24,8 @@
 // answerTimeoutMs, is an empty list. cancel, when given, is read (through
 // std::atomic_ref) while connecting and waiting; a non-zero value ends the
 // call with an empty list.
-std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(
-    int connectTimeoutMs, int answerTimeoutMs, int* cancel = nullptr);
+std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs,
+                                                                 int* cancel = nullptr);
 
 // The text libcups gave for the last failure on this thread.
 std::string LastCupsError();
@@ -57,6 +57,6 @@ private:
     TReport FReport;
     std::mutex FMutex;
     std::condition_variable FWake;
-    int FCancel = 0; // libcups polls a plain int; written and read through std::atomic_ref
+    int FCancel = 0;  // libcups polls a plain int; written and read through std::atomic_ref
     std::thread FThread;
 };

@@ -10,8 +10,8 @@ class QWidget;
 
 // One installed printer as the enumeration reports it.
 struct TRvPrinterRecord {
-    std::string Name;         // the queue's name, exact
-    std::uint32_t Attributes; // attribute bits; PRINTER_ATTRIBUTE_HIDDEN marks a printer nothing can print on
+    std::string Name;          // the queue's name, exact
+    std::uint32_t Attributes;  // attribute bits; PRINTER_ATTRIBUTE_HIDDEN marks a printer nothing can print on
     friend bool operator==(const TRvPrinterRecord&, const TRvPrinterRecord&) = default;
 };
 
@@ -19,13 +19,13 @@ inline constexpr std::uint32_t PRINTER_ATTRIBUTE_HIDDEN = 0x20;
 
 // The eight metrics of the current printer.
 enum class TRvDeviceCap {
-    PhysicalWidth,   // the whole sheet, device pixels
+    PhysicalWidth,  // the whole sheet, device pixels
     PhysicalHeight,
-    PhysicalOffsetX, // sheet's top-left corner to the printable area's, device pixels
+    PhysicalOffsetX,  // sheet's top-left corner to the printable area's, device pixels
     PhysicalOffsetY,
-    HorzRes,         // the printable area, device pixels
+    HorzRes,  // the printable area, device pixels
     VertRes,
-    LogPixelsX,      // device pixels per inch
+    LogPixelsX,  // device pixels per inch
     LogPixelsY,
 };
 

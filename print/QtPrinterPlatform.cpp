@@ -59,11 +59,11 @@ std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
     return printer;
 }
 
-} // namespace
+}  // namespace
 
 struct TQtPrinterPlatform::TState {
     explicit TState(std::chrono::milliseconds period) : WatchPeriod(period) {}
-    ~TState() { Watch.reset(); } // before Receiver: the watch posts to it
+    ~TState() { Watch.reset(); }  // before Receiver: the watch posts to it
 
     // Lives on the user-interface thread: the watch's lists are queued to it.
     QObject Receiver;
@@ -73,8 +73,8 @@ struct TQtPrinterPlatform::TState {
 
     // The current-printer object: made on first use, forgotten by Discard.
     bool HaveCurrent = false;
-    QStringList Names; // its list of printers, as it was when made
-    std::unique_ptr<QPrinter> Printer; // null when there was no printer
+    QStringList Names;                  // its list of printers, as it was when made
+    std::unique_ptr<QPrinter> Printer;  // null when there was no printer
 
     std::string JobTitle;
     bool DocumentOpen = false;
@@ -214,7 +214,8 @@ bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
 
     // The dialog works on a copy, so that cancelling leaves the current
     // printer exactly as it was.
-    auto candidate = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current.printerName()), QPrinter::HighResolution);
+    auto candidate =
+        std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current.printerName()), QPrinter::HighResolution);
     candidate->setFullPage(false);
     candidate->setPageLayout(current.pageLayout());
     candidate->setCopyCount(current.copyCount());

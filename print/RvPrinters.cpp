@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
-TRvAllPrintersInfo::TRvAllPrintersInfo(std::vector<TRvPrinterRecord> records) : FRecords(std::move(records)) {}
+TRvAllPrintersInfo::TRvAllPrintersInfo(std::vector<TRvPrinterRecord> records) : FRecords(std::move(records))
+{
+}
 
 std::unique_ptr<TRvAllPrintersInfo> TRvAllPrintersInfo::Take(TPrinterPlatform& platform)
 {

@@ -258,7 +258,7 @@ void TF_Print::FormDestroy()
 
 TPageMetrics TF_Print::Metrics() const
 {
-    return {FPaperWidth,      FPaperHeight,      FOffsetX,     FOffsetY,
+    return {FPaperWidth,     FPaperHeight,     FOffsetX,     FOffsetY,
             FPrintableWidth, FPrintableHeight, FResolutionX, FResolutionY};
 }
 
@@ -403,8 +403,8 @@ void TF_Print::ResizePreviewContents()
     // corner, as far as the farthest edge.
     int right = 0;
     int bottom = 0;
-    for (const QWidget* shape : {static_cast<QWidget*>(S_Paper), static_cast<QWidget*>(S_Print),
-                                 static_cast<QWidget*>(Shape1)}) {
+    for (const QWidget* shape :
+         {static_cast<QWidget*>(S_Paper), static_cast<QWidget*>(S_Print), static_cast<QWidget*>(Shape1)}) {
         right = std::max(right, shape->geometry().right() + 1);
         bottom = std::max(bottom, shape->geometry().bottom() + 1);
     }

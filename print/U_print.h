@@ -100,7 +100,8 @@ protected:
 
 private:
     void CreateControls();
-    template <class F> void Guarded(F&& handler);
+    template <class F>
+    void Guarded(F&& handler);
 
     // The dialog's internal steps.
     void MeasurePage();

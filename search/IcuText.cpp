@@ -22,7 +22,7 @@ int32_t Length32(std::size_t Size)
     return static_cast<int32_t>(Size);
 }
 
-}
+}  // namespace
 
 bool Utf8ToUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
 {
@@ -31,8 +31,7 @@ bool Utf8ToUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
     int32_t Length = 0;
     int32_t Substitutions = 0;
     UErrorCode Error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(Out.data(), Length32(Size), &Length, Bytes, Length32(Size), 0xFFFD,
-                         &Substitutions, &Error);
+    u_strFromUTF8WithSub(Out.data(), Length32(Size), &Length, Bytes, Length32(Size), 0xFFFD, &Substitutions, &Error);
     if (Error == U_STRING_NOT_TERMINATED_WARNING)
         Error = U_ZERO_ERROR;
     Check(Error, "UTF-8 conversion failed");
@@ -46,8 +45,8 @@ void LowerUtf16(const std::u16string& Text, std::u16string& Out)
     Out.resize(Text.size() + 8);
     for (;;) {
         UErrorCode Error = U_ZERO_ERROR;
-        const int32_t Length = u_strToLower(Out.data(), static_cast<int32_t>(Out.size()), Text.data(),
-                                            Size, nullptr, &Error);
+        const int32_t Length =
+            u_strToLower(Out.data(), static_cast<int32_t>(Out.size()), Text.data(), Size, nullptr, &Error);
         if (Error == U_BUFFER_OVERFLOW_ERROR) {
             Out.resize(Length);
             continue;

@@ -12,7 +12,7 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-}
+}  // namespace
 
 std::string LowerCase(const std::string& Text)
 {

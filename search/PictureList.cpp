@@ -23,8 +23,14 @@ constexpr uint32_t NoFolder = std::numeric_limits<uint32_t>::max();
 
 // CP932's two-byte characters as ICU's converter reads them: a lead byte and a
 // byte of the trail range form one character, even an unassigned one.
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool IsCp932Lead(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool IsCp932Trail(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 // The text by which equal entries are recognised. Valid UTF-8: the text
 // lower-cased. Any other: the shown text lower-cased, then a zero byte (no name
@@ -112,7 +118,7 @@ uint32_t Size32(std::size_t Size)
     return static_cast<uint32_t>(Size);
 }
 
-}
+}  // namespace
 
 TPictureList::TWorker::~TWorker()
 {
@@ -483,8 +489,9 @@ void TPictureList::Sort(std::vector<const char*>& Keys)
                 std::size_t ToA = A1, ToB = B1;
                 if (s < Split) {
                     ToA = A0 + (A1 - A0) * s / Split;
-                    ToB = (ToA < A1) ? static_cast<std::size_t>(std::lower_bound(In + A1, In + B1, In[ToA], Compare) - In)
-                                     : B1;
+                    ToB = (ToA < A1)
+                              ? static_cast<std::size_t>(std::lower_bound(In + A1, In + B1, In[ToA], Compare) - In)
+                              : B1;
                     ToB = std::max(ToB, FromB);
                 }
                 Merges.push_back(TMerge{FromA, ToA, FromB, ToB, FromA + (FromB - A1)});
@@ -562,8 +569,8 @@ void TPictureList::Finish()
 
     // Equal entries are now side by side, the first one found in front.
     const auto Uniting = std::chrono::steady_clock::now();
-    const auto End = std::unique(Keys.begin(), Keys.end(),
-                                 [this](const char* A, const char* B) { return SameIdentity(A, B); });
+    const auto End =
+        std::unique(Keys.begin(), Keys.end(), [this](const char* A, const char* B) { return SameIdentity(A, B); });
     Keys.erase(End, Keys.end());
     FOrder.resize(Keys.size());
     for (std::size_t i = 0; i < Keys.size(); ++i)

@@ -55,12 +55,12 @@ public:
     // Where the time of the last Finish went, and of the work done for Add, in
     // seconds of wall time; for the benchmark.
     struct TFigures {
-        int Workers = 1;                  // threads that lower-case and key names, the adding one included
-        double KeySeconds = 0;            // lower-casing and sort keys, summed over all threads
-        double KeySecondsWhileAdding = 0; // the part of it done by the adding thread inside Add
-        double KeyWaitSeconds = 0;        // in Finish, until the last chunk had its keys
-        double SortSeconds = 0;           // in Finish, the sort
-        double UniqueSeconds = 0;         // in Finish, dropping duplicates and laying out the result
+        int Workers = 1;                   // threads that lower-case and key names, the adding one included
+        double KeySeconds = 0;             // lower-casing and sort keys, summed over all threads
+        double KeySecondsWhileAdding = 0;  // the part of it done by the adding thread inside Add
+        double KeyWaitSeconds = 0;         // in Finish, until the last chunk had its keys
+        double SortSeconds = 0;            // in Finish, the sort
+        double UniqueSeconds = 0;          // in Finish, dropping duplicates and laying out the result
     };
 
     // An empty list ordered by ICU's collator for Locale (nullptr: the default

@@ -165,12 +165,8 @@ void TWalker::Enter(int Fd, bool ThroughLink)
         bool IsFile = false;
         bool IsLink = Entry->d_type == DT_LNK;
         switch (Entry->d_type) {
-        case DT_DIR:
-            IsFolder = true;
-            break;
-        case DT_REG:
-            IsFile = true;
-            break;
+        case DT_DIR: IsFolder = true; break;
+        case DT_REG: IsFile = true; break;
         case DT_LNK:
         case DT_UNKNOWN: {
             struct stat Target;
@@ -185,8 +181,7 @@ void TWalker::Enter(int Fd, bool ThroughLink)
             IsFile = S_ISREG(Target.st_mode);
             break;
         }
-        default:
-            continue;
+        default: continue;
         }
         // Devices, pipes and sockets are never listed: opening a pipe would block the show.
         if (!IsFolder && !(IsFile && IsPictureName(FName)))
@@ -273,7 +268,7 @@ void TWalker::Pop()
     FLowestMaybeOpen = std::min(FLowestMaybeOpen, FStack.size());
 }
 
-}
+}  // namespace
 
 TMyThread::TMyThread(bool CreateSuspended, TPictureList* List, const std::string& RootFolder)
     : FList(List), FRootFolder(RootFolder)

@@ -25,13 +25,13 @@ struct TSampleCamera {
     const char* Maker = "";
     const char* Model = "";
     const char* DateTime = "";
-    unsigned ExposureDenominator = 0;   // exposure time 1/x s
-    unsigned FNumberTenths = 0;         // f-number × 10
-    unsigned MaxApertureHundredths = 0; // APEX value × 100
+    unsigned ExposureDenominator = 0;    // exposure time 1/x s
+    unsigned FNumberTenths = 0;          // f-number × 10
+    unsigned MaxApertureHundredths = 0;  // APEX value × 100
     unsigned Iso = 0;
-    unsigned MeteringMode = 0;          // 2 centre-weighted, 5 multi-segment
-    unsigned Flash = 0;                 // 0 did not fire, 1 fired
-    unsigned FocalLengthTenths = 0;     // mm × 10
+    unsigned MeteringMode = 0;       // 2 centre-weighted, 5 multi-segment
+    unsigned Flash = 0;              // 0 did not fire, 1 fired
+    unsigned FocalLengthTenths = 0;  // mm × 10
 };
 
 struct TSamplePicture {
@@ -44,13 +44,29 @@ struct TSamplePicture {
 };
 
 const TSamplePicture kPictures[] = {
-    {"夏休み/IMG_0001.JPG", 1600, 1200, QColor(255, 170, 60), QColor(200, 40, 90),
+    {"夏休み/IMG_0001.JPG",
+     1600,
+     1200,
+     QColor(255, 170, 60),
+     QColor(200, 40, 90),
      {"Canon", "Canon PowerShot S330", "2023:08:12 17:42:05", 250, 40, 297, 100, 5, 0, 108}},
-    {"夏休み/IMG_0002.jpg", 1200, 1600, QColor(40, 150, 220), QColor(10, 40, 120),
+    {"夏休み/IMG_0002.jpg",
+     1200,
+     1600,
+     QColor(40, 150, 220),
+     QColor(10, 40, 120),
      {"Canon", "Canon PowerShot S330", "2023:08:12 18:03:51", 60, 28, 297, 200, 5, 1, 54}},
-    {"夏休み/海/beach.jpg", 2000, 1000, QColor(60, 200, 200), QColor(240, 230, 170),
+    {"夏休み/海/beach.jpg",
+     2000,
+     1000,
+     QColor(60, 200, 200),
+     QColor(240, 230, 170),
      {"PENTAX Corporation", "PENTAX Optio S4", "2023:08:13 10:15:30", 500, 56, 276, 50, 2, 0, 58}},
-    {"garden/Rose.jpg", 800, 600, QColor(230, 60, 90), QColor(60, 140, 60),
+    {"garden/Rose.jpg",
+     800,
+     600,
+     QColor(230, 60, 90),
+     QColor(60, 140, 60),
      {"SONY", "DSC-D700", "2024:05:03 09:30:12", 125, 32, 300, 100, 5, 0, 207}},
     {"garden/scan.bmp", 640, 480, QColor(120, 120, 200), QColor(250, 250, 250), {}},
     {"small/tiny.jpg", 200, 150, QColor(250, 250, 90), QColor(90, 60, 30), {}},
@@ -66,9 +82,7 @@ QByteArray WithCameraData(const QByteArray& jpeg, const TSamplePicture& picture)
         rest = 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]));
     const TBytes tail(jpeg.begin() + static_cast<qsizetype>(rest), jpeg.end());
     TExifBuilder exif(false);
-    exif.Ifd0()
-        .Text(0x010F, std::string(camera.Maker) + '\0')
-        .Text(0x0110, std::string(camera.Model) + '\0');
+    exif.Ifd0().Text(0x010F, std::string(camera.Maker) + '\0').Text(0x0110, std::string(camera.Model) + '\0');
     exif.Exif()
         .Fraction(0x829A, 1, camera.ExposureDenominator)
         .Fraction(0x829D, camera.FNumberTenths, 10)

@@ -30,7 +30,8 @@ QImage Picture(unsigned salt)
     for (int y = 0; y < Height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < Width; ++x)
-            row[x] = 0xFF000000u | ((static_cast<unsigned>(x) * 2654435761u + static_cast<unsigned>(y) * 40503u + salt) & 0xFFFFFFu);
+            row[x] = 0xFF000000u |
+                     ((static_cast<unsigned>(x) * 2654435761u + static_cast<unsigned>(y) * 40503u + salt) & 0xFFFFFFu);
     }
     return image;
 }
@@ -52,9 +53,9 @@ struct TFrameClock {
 
 struct TResult {
     int Frames = 0;
-    double TotalMs = 0;  // mean over the runs
+    double TotalMs = 0;     // mean over the runs
     double MaxFrameMs = 0;  // worst over the runs
-    double CellsMs = 0;  // effect 12: its 15 cell frames, mean over the runs
+    double CellsMs = 0;     // effect 12: its 15 cell frames, mean over the runs
 };
 
 TResult Measure(int number, const QImage& source, const QImage& old)
@@ -64,7 +65,8 @@ TResult Measure(int number, const QImage& source, const QImage& old)
     for (int run = 0; run < Runs; ++run) {
         QImage area = old.copy();
         TFrameClock clock;
-        TImageCanvas canvas(source, area, [&] { clock.Present(); }, [&](int) { clock.Pause(); });
+        TImageCanvas canvas(
+            source, area, [&] { clock.Present(); }, [&](int) { clock.Pause(); });
         clock.Mark = TClock::now();
         RunEffect(number, Width, Height, canvas, random);
         result.Frames = static_cast<int>(clock.FrameMs.size());
@@ -92,7 +94,8 @@ double CellCopiesOnlyMs(const QImage& source, const QImage& old)
     double total = 0;
     for (int run = 0; run < Runs; ++run) {
         QImage area = old.copy();
-        TImageCanvas canvas(source, area, [] {}, [](int) {});
+        TImageCanvas canvas(
+            source, area, [] {}, [](int) {});
         const auto start = TClock::now();
         canvas.CopyCells(cells, 3);
         total += Ms(TClock::now() - start) / Runs;
@@ -120,7 +123,8 @@ int main()
     }
     {
         QImage area = old.copy();
-        TImageCanvas canvas(source, area, [] {}, [](int) {});
+        TImageCanvas canvas(
+            source, area, [] {}, [](int) {});
         TEffectRandom random(1);
         double total = 0;
         for (int run = 0; run < Runs; ++run) {
@@ -131,8 +135,9 @@ int main()
         std::printf("%6s %7d %10.2f\n", "copy", 1, total);
     }
 
-    std::printf("\nEffect 12, 300015 cell copies (15 frames x 20001): %.2f ms with drawing the cells, %.2f ms copies only\n",
-                dissolve.CellsMs, CellCopiesOnlyMs(source, old));
+    std::printf(
+        "\nEffect 12, 300015 cell copies (15 frames x 20001): %.2f ms with drawing the cells, %.2f ms copies only\n",
+        dissolve.CellsMs, CellCopiesOnlyMs(source, old));
     std::printf("Targets: every frame of effects 0-11 <= 3 ms; effect 12's cell copies <= 60 ms in all\n");
     return 0;
 }

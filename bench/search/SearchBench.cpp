@@ -84,12 +84,12 @@ void MakePlainTree(const std::string& Root, int Entries)
 {
     constexpr int FilesPerFolder = 24;
     constexpr int FoldersPerFolder = 6;
-    static const char* const FolderPatterns[] = {"Trip_%05ld", "trip_%05ld", "旅行%04ld", "Album %ld", "2019-%02ld_%ld",
-                                                 "DCIM%03ld", "家族の写真%ld", "Misc.%ld"};
-    static const char* const Pictures[] = {"IMG_%05ld.JPG", "img_%05ld.jpg", "写真_%04ld.jpg", "Scan%04ld.BMP",
+    static const char* const FolderPatterns[] = {"Trip_%05ld",     "trip_%05ld", "旅行%04ld",     "Album %ld",
+                                                 "2019-%02ld_%ld", "DCIM%03ld",  "家族の写真%ld", "Misc.%ld"};
+    static const char* const Pictures[] = {"IMG_%05ld.JPG", "img_%05ld.jpg",   "写真_%04ld.jpg", "Scan%04ld.BMP",
                                            "DSC%05ld.Jpg",  "パノラマ%ld.JPG", "photo %ld.bmp"};
     static const char* const Others[] = {"notes_%ld.txt", "clip%ld.MP4", "photo%ld.jpeg", "icon%ld.png",
-                                         "README%ld",     "メモ%ld.txt",  "Thumbs%ld.db"};
+                                         "README%ld",     "メモ%ld.txt", "Thumbs%ld.db"};
     TRandom Random;
     const int FolderCount = std::max(1, Entries / (FilesPerFolder + 1));
     std::vector<std::string> Folders{Root};
@@ -123,20 +123,21 @@ std::string SwapCase(std::string Text)
 void MakeMixTree(const std::string& Root, long Files)
 {
     static const char* const Tops[] = {"%ld", "Photos %ld", "写真%ld", "Camera_%ld"};
-    static const char* const Middles[] = {"%ld-%02ld Trip", "DCIM%03ld", "Family %ld", "運動会%ld", "Event_%ld",
-                                          "Kyoto %ld", "お花見 %ld", "Misc.%ld"};
-    static const char* const Lows[] = {"100CANON_%ld", "%ldNIKON", "DSC_%ld", "Day %ld", "旅行 %ld",
-                                       "IMG_%ld", "Best of %ld", "家族の写真%ld"};
-    static const char* const Cameras[] = {"IMG_%04ld.JPG", "img_%04ld.jpg", "DSC_%04ld.JPG", "dsc_%04ld.jpg",
-                                          "DSCF%04ld.JPG", "P%07ld.JPG",    "_MG_%04ld.JPG", "DSC%05ld.jpg",
+    static const char* const Middles[] = {"%ld-%02ld Trip", "DCIM%03ld", "Family %ld", "運動会%ld",
+                                          "Event_%ld",      "Kyoto %ld", "お花見 %ld", "Misc.%ld"};
+    static const char* const Lows[] = {"100CANON_%ld", "%ldNIKON", "DSC_%ld",     "Day %ld",
+                                       "旅行 %ld",     "IMG_%ld",  "Best of %ld", "家族の写真%ld"};
+    static const char* const Cameras[] = {"IMG_%04ld.JPG",           "img_%04ld.jpg", "DSC_%04ld.JPG", "dsc_%04ld.jpg",
+                                          "DSCF%04ld.JPG",           "P%07ld.JPG",    "_MG_%04ld.JPG", "DSC%05ld.jpg",
                                           "IMG_2019%04ld_%06ld.jpg", "Photo %ld.jpg", "Scan%04ld.BMP", "pxl_%ld.Jpg"};
-    static const char* const Japanese[] = {"写真_%05ld.jpg", "運動会%04ld.JPG", "スクリーンショット %ld.jpg",
-                                           "家族の写真%ld.jpg", "ﾊﾟﾉﾗﾏ%ld.JPG", "花見%ld.bmp", "旅行　%ld.JPG"};
+    static const char* const Japanese[] = {"写真_%05ld.jpg",    "運動会%04ld.JPG", "スクリーンショット %ld.jpg",
+                                           "家族の写真%ld.jpg", "ﾊﾟﾉﾗﾏ%ld.JPG",    "花見%ld.bmp",
+                                           "旅行　%ld.JPG"};
     static const char* const JapaneseOthers[] = {"動画%ld.mp4", "メモ%ld.txt", "アルバム%ld.jpeg"};
-    static const char* const Others[] = {"IMG_%04ld.MOV", "IMG_%04ld.THM", "DSC_%04ld.NEF", "notes_%ld.txt",
-                                         "IMG_%04ld.jpeg", "Thumbs%ld.db", "IMG_%04ld.AAE", "clip%ld.MP4"};
-    static const char* const JapaneseFolders[] = {"旅行%ld", "家族の写真 %ld", "運動会_%ld", "ｱﾙﾊﾞﾑ%ld",
-                                                  "お正月%ld", "卒業式 %ld", "京都%ld", "写真%ld"};
+    static const char* const Others[] = {"IMG_%04ld.MOV",  "IMG_%04ld.THM", "DSC_%04ld.NEF", "notes_%ld.txt",
+                                         "IMG_%04ld.jpeg", "Thumbs%ld.db",  "IMG_%04ld.AAE", "clip%ld.MP4"};
+    static const char* const JapaneseFolders[] = {"旅行%ld",   "家族の写真 %ld", "運動会_%ld", "ｱﾙﾊﾞﾑ%ld",
+                                                  "お正月%ld", "卒業式 %ld",     "京都%ld",    "写真%ld"};
     TRandom Random;
     std::vector<std::string> Folders{Root};
     const auto Name = [&](const char* const(&Latin)[8], long Number) {
@@ -334,7 +335,7 @@ void Usage()
                          "       search_bench --dump ROOT FILE [--workers N]\n");
 }
 
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -404,8 +405,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         const std::vector<std::string> FindFiles = {"find", Root, "-type", "f"};
-        const std::vector<std::string> FindNamed = {"find", Root, "-type", "f", "(", "-iname", "*.jpg",
-                                                    "-o", "-iname", "*.bmp", ")"};
+        const std::vector<std::string> FindNamed = {"find",  Root, "-type",  "f",     "(", "-iname",
+                                                    "*.jpg", "-o", "-iname", "*.bmp", ")"};
         TimeCommand(FindFiles);
         TRuns Find, Named, Parallel, Single;
         TMeasure BestParallel, BestSingle;

@@ -192,8 +192,8 @@ void WriteTurnedCopy(const std::string& source, const std::string& target, int o
             out.push_back(static_cast<unsigned char>((exif.size() + 2) & 0xFF));
             out.insert(out.end(), exif.begin(), exif.end());
             out.insert(out.end(), file.begin() + std::ptrdiff_t(at + 2 + length), file.end());
-            std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                          std::streamsize(out.size()));
+            std::ofstream(target, std::ios::binary)
+                .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
             return;
         }
         at += 2 + length;
@@ -381,8 +381,7 @@ int ShownWidth(const QImage& shown)
 
 // --child show FOLDER PREVIEW AHEAD STEPS [ORIENTATION]: ms per picture of the
 // running show.
-int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps,
-              bool orientation)
+int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps, bool orientation)
 {
     QApplication application(argc, argv);
     TQuietDesktop desktop;
@@ -683,8 +682,8 @@ int main(int argc, char** argv)
             for (const bool preview : {false, true}) {
                 if (preview && !c.WithPreview)
                     continue;
-                auto r = RunChild({"show", c.Folder, preview ? "1" : "0", c.Ahead ? "1" : "0", onePass,
-                                   c.Orientation ? "1" : "0"});
+                auto r = RunChild(
+                    {"show", c.Folder, preview ? "1" : "0", c.Ahead ? "1" : "0", onePass, c.Orientation ? "1" : "0"});
                 c.Ms[preview].push_back(r["ms"]);
                 if (!preview)
                     c.Width = int(r["shown_width"]);
@@ -706,8 +705,8 @@ int main(int argc, char** argv)
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
         const double fastest = *std::min_element(ms.begin(), ms.end());
         const double baseFastest = *std::min_element(base.begin(), base.end());
-        std::snprintf(text, sizeof text, "%8.1f %6.2f %5.2f-%5.2f", fastest, baseFastest > 0 ? fastest / baseFastest : 0,
-                      *low, *high);
+        std::snprintf(text, sizeof text, "%8.1f %6.2f %5.2f-%5.2f", fastest,
+                      baseFastest > 0 ? fastest / baseFastest : 0, *low, *high);
         return std::string(text);
     };
     std::printf("%-38s %6s %-27s %-27s\n", "", "", "PREVIEW OFF", "PREVIEW ON");

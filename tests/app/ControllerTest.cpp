@@ -47,8 +47,8 @@ TEST(FolderJumps, ATargetOutsideTheListIsNeverUsed)
 {
     const std::vector<int> table{2, 2, 5};
     EXPECT_EQ(JumpTarget(table, 0, 3), 2);
-    EXPECT_EQ(JumpTarget(table, 2, 3), 0);   // names an index past the list
-    EXPECT_EQ(JumpTarget(table, 3, 3), 0);   // the current index is past the table
+    EXPECT_EQ(JumpTarget(table, 2, 3), 0);  // names an index past the list
+    EXPECT_EQ(JumpTarget(table, 3, 3), 0);  // the current index is past the table
     EXPECT_EQ(JumpTarget(table, -1, 3), 0);
 }
 
@@ -145,20 +145,13 @@ TEST(KeyTable, EachKeyDoesWhatItsRowSays)
         TKeyAction Action;
     };
     const TCase cases[] = {
-        {VK_LEFT, false, TKeyAction::StepBack},
-        {VK_B, false, TKeyAction::StepBack},
-        {VK_B, true, TKeyAction::StepBack},
-        {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd},
-        {VK_ESCAPE, false, TKeyAction::End},
-        {VK_RIGHT, false, TKeyAction::StepForward},
-        {VK_F, true, TKeyAction::StepForward},
-        {VK_DOWN, false, TKeyAction::PreviousFolder},
-        {VK_UP, false, TKeyAction::NextFolder},
-        {VK_SPACE, false, TKeyAction::TogglePause},
-        {VK_S, false, TKeyAction::ToggleMusic},
-        {VK_S, true, TKeyAction::ToggleMusic},
-        {'A', false, TKeyAction::None},
-        {0, false, TKeyAction::None},
+        {VK_LEFT, false, TKeyAction::StepBack}, {VK_B, false, TKeyAction::StepBack},
+        {VK_B, true, TKeyAction::StepBack},     {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd},
+        {VK_ESCAPE, false, TKeyAction::End},    {VK_RIGHT, false, TKeyAction::StepForward},
+        {VK_F, true, TKeyAction::StepForward},  {VK_DOWN, false, TKeyAction::PreviousFolder},
+        {VK_UP, false, TKeyAction::NextFolder}, {VK_SPACE, false, TKeyAction::TogglePause},
+        {VK_S, false, TKeyAction::ToggleMusic}, {VK_S, true, TKeyAction::ToggleMusic},
+        {'A', false, TKeyAction::None},         {0, false, TKeyAction::None},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(LookUpKey(c.Key, c.Shift), c.Action) << c.Key << (c.Shift ? " with Shift" : "");

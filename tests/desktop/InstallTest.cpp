@@ -33,8 +33,8 @@ struct TRun {
     std::string Errors;  // standard error
 };
 
-TRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
-                                                                   QProcessEnvironment::systemEnvironment())
+TRun RunProgram(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -60,7 +60,8 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DESTDIR", Q(Stage.Path()));
-        const TRun install = RunProgram(CMAKE_COMMAND, {"--install", PEXARO_BUILD_DIR, "--prefix", "/usr"}, environment);
+        const TRun install =
+            RunProgram(CMAKE_COMMAND, {"--install", PEXARO_BUILD_DIR, "--prefix", "/usr"}, environment);
         ASSERT_EQ(install.ExitCode, 0) << install.Output << install.Errors;
     }
     std::string Installed(const std::string& path) const { return Stage.Path() + "/usr/" + path; }
@@ -71,8 +72,8 @@ protected:
 TEST_F(InstalledTree, HoldsTheProgramAndItsDesktopFiles)
 {
     for (const std::string& path :
-         {std::string("bin/pexaro"), "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
-          "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
+         {std::string("bin/pexaro"), "share/applications/" + kAppId + ".desktop",
+          "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
           "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1")})
         EXPECT_TRUE(fs::is_regular_file(Installed(path))) << path;
     // Only what a user needs: no tools, no tests.
@@ -87,14 +88,15 @@ TEST_F(InstalledTree, TheDesktopEntryAndTheMetainfoValidate)
     const TRun entry = RunProgram("desktop-file-validate", {Q(Installed("share/applications/" + kAppId + ".desktop"))});
     EXPECT_EQ(entry.ExitCode, 0) << entry.Output << entry.Errors;
     EXPECT_EQ(entry.Output + entry.Errors, "");
-    const TRun metainfo =
-        RunProgram("appstreamcli", {"validate", "--no-net", "--explain", Q(Installed("share/metainfo/" + kAppId + ".metainfo.xml"))});
+    const TRun metainfo = RunProgram("appstreamcli", {"validate", "--no-net", "--explain",
+                                                      Q(Installed("share/metainfo/" + kAppId + ".metainfo.xml"))});
     EXPECT_EQ(metainfo.ExitCode, 0) << metainfo.Output << metainfo.Errors;
 
     std::ifstream in(Installed("share/applications/" + kAppId + ".desktop"));
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const char* line : {"Exec=pexaro %f\n", "MimeType=inode/directory;\n", "Categories=Graphics;Viewer;\n",
-                             "Icon=io.github.pexaro.Pexaro\n", "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
+    for (const char* line :
+         {"Exec=pexaro %f\n", "MimeType=inode/directory;\n", "Categories=Graphics;Viewer;\n",
+          "Icon=io.github.pexaro.Pexaro\n", "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
@@ -116,7 +118,7 @@ TEST_F(InstalledTree, TheManualPageRendersAndNamesTheSettingsOrder)
             text += c;
     }
     for (const char* wanted : {"PEXARO(1)", "Pexaro " PEXARO_VERSION, "--version", "pexaro.ini", "XDG_CONFIG_HOME",
-                             "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP"})
+                               "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP"})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
 }
 
@@ -128,8 +130,10 @@ TEST_F(InstalledTree, TheIconsLoad)
     ASSERT_FALSE(svg.isNull()) << "the SVG does not load (is Qt's SVG plugin, libqt6svg6, installed?)";
     EXPECT_EQ(svg.size(), QSize(256, 256));
     // The PNG is the SVG rendered: the same picture, give or take smoothing.
-    const QImage a = png.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage b = svg.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage a =
+        png.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b =
+        svg.convertToFormat(QImage::Format_ARGB32).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     int different = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -189,8 +193,8 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     // The tree just installed is what the package holds; cpack does not run
     // the build again.
     const TRun cpack = RunProgram(CPACK_COMMAND, {"-G", "DEB", "--config", PEXARO_BUILD_DIR "/CPackConfig.cmake", "-B",
-                                           Q(output.Path()), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
-                                           Q("CPACK_INSTALLED_DIRECTORIES=" + Stage.Path() + ";.")});
+                                                  Q(output.Path()), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
+                                                  Q("CPACK_INSTALLED_DIRECTORIES=" + Stage.Path() + ";.")});
     ASSERT_EQ(cpack.ExitCode, 0) << cpack.Output << cpack.Errors;
     const std::string deb = output.File("pexaro_" PEXARO_VERSION "_amd64.deb");
     ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.Output;

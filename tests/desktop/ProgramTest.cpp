@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
-#include <X11/extensions/scrnsaver.h>
 
 #include <chrono>
 #include <csignal>
@@ -97,8 +97,8 @@ bool SetMonitors(Display* display)
 // The whole X screen as it is now.
 QImage GrabScreen()
 {
-    XImage* shot = XGetImage(gDisplay, DefaultRootWindow(gDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes,
-                             ZPixmap);
+    XImage* shot =
+        XGetImage(gDisplay, DefaultRootWindow(gDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
     QImage image(reinterpret_cast<const uchar*>(shot->data), kScreenWidth, kScreenHeight, shot->bytes_per_line,
                  QImage::Format_RGB32);
     QImage copy = image.copy();
@@ -196,7 +196,8 @@ TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
     shot.save("/tmp/pexaro-desktop-primary-monitor.png");
     ASSERT_TRUE(seen) << "the picture never appeared on the primary monitor";
     // The stretch leaves the picture area's last column and row black.
-    for (QPoint inside : {QPoint(kPrimaryLeft, 0), QPoint(kScreenWidth - 2, kScreenHeight - 2), QPoint(kPrimaryLeft, 766)})
+    for (QPoint inside :
+         {QPoint(kPrimaryLeft, 0), QPoint(kScreenWidth - 2, kScreenHeight - 2), QPoint(kPrimaryLeft, 766)})
         EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
     for (QPoint outside : {QPoint(kPrimaryLeft - 1, 384), QPoint(320, 240), QPoint(0, 0)})
         EXPECT_FALSE(Near(shot.pixel(outside), kRed)) << outside.x() << "," << outside.y();
@@ -227,7 +228,8 @@ TEST_F(DesktopProgramTest, TheScreenStaysAwakeWhileTheShowRunsAndNotWhilePaused)
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
     const QStringList calls = service.Calls();
-    EXPECT_EQ(service.Kinds(), (QStringList{"Inhibit", "UnInhibit", "Inhibit", "UnInhibit"})) << calls.join("\n").toStdString();
+    EXPECT_EQ(service.Kinds(), (QStringList{"Inhibit", "UnInhibit", "Inhibit", "UnInhibit"}))
+        << calls.join("\n").toStdString();
     // Each UnInhibit names the cookie its Inhibit was given.
     ASSERT_EQ(calls.size(), 4);
     EXPECT_EQ(calls[1].section(' ', 1, 1), calls[0].section(' ', -2, -2));
@@ -261,8 +263,8 @@ TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
     ASSERT_TRUE(service.WaitForCalls(1));
     // The second picture cannot be read: its error report comes up over the show.
     ASSERT_TRUE(WaitFor([] {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Pexaro Ver2.4")}) == 0;
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                             QStringLiteral("Pexaro Ver2.4")}) == 0;
     })) << "no error report appeared";
     ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
     ASSERT_TRUE(Ended());
@@ -320,20 +322,21 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
         << weston.readAll().toStdString();
     // The pointer over the compositor's window (in the black band above the
     // picture) gives it the X keyboard focus.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("20")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("20")});
 
     // 1600 × 1000 on an 800 × 600 output: 800 × 500 at top 50, when the
     // picture area is the output's size.
     WriteJpeg(Pictures.File("a.jpg"), 1600, 1000, SolidPattern(0xFF0000));
     WriteJpeg(Pictures.File("b.jpg"), 1600, 1000, SolidPattern(0x0000FF));
-    Start("[DEF]\nTIME=20\nBUTTON=1\n", {},
-          {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "pexaro-test"}});
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", {}, {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "pexaro-test"}});
     auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(400, 300), kRed); });
     shot.save("/tmp/pexaro-desktop-wayland.png");
     ASSERT_TRUE(seen) << "the picture never appeared on the Wayland output";
     for (QPoint inside : {QPoint(0, 50), QPoint(kOutputWidth - 2, 549), QPoint(0, 549), QPoint(kOutputWidth - 2, 50)})
         EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
-    for (QPoint outside : {QPoint(400, 49), QPoint(400, 550), QPoint(5, 5), QPoint(kOutputWidth - 5, kOutputHeight - 5)})
+    for (QPoint outside :
+         {QPoint(400, 49), QPoint(400, 550), QPoint(5, 5), QPoint(kOutputWidth - 5, kOutputHeight - 5)})
         EXPECT_EQ(shot.pixel(outside), qRgb(0, 0, 0)) << outside.x() << "," << outside.y();
 
     // The keys reach the show through the compositor.

@@ -1,9 +1,9 @@
 // The request to keep the screen awake, against a session bus of the test's
 // own with a screen saver service that records what it is asked.
 
+#include "ScreenSaver.h"
 #include "EndSignals.h"
 #include "Fixtures.h"
-#include "ScreenSaver.h"
 #include "SessionBus.h"
 
 #include <QCoreApplication>
@@ -133,12 +133,9 @@ TEST(SessionBusExpected, FromTheEnvironmentAlone)
         const char* Runtime;
         bool Expected;
     } cases[] = {
-        {"unix:path=/nowhere", nullptr, true},
-        {"disabled:", withSocket.Path().c_str(), false},
-        {"", withSocket.Path().c_str(), true},
-        {nullptr, withSocket.Path().c_str(), true},
-        {nullptr, withoutSocket.Path().c_str(), false},
-        {nullptr, nullptr, false},
+        {"unix:path=/nowhere", nullptr, true},          {"disabled:", withSocket.Path().c_str(), false},
+        {"", withSocket.Path().c_str(), true},          {nullptr, withSocket.Path().c_str(), true},
+        {nullptr, withoutSocket.Path().c_str(), false}, {nullptr, nullptr, false},
     };
     for (const auto& c : cases) {
         TEnvironment environment;

@@ -33,8 +33,8 @@ public:
                        .toUtf8());
         file.close();
         FDaemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                       QStringLiteral("--print-address")});
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
         if (!FDaemon.waitForStarted(10000))
             throw std::runtime_error("cannot start dbus-daemon");
         while (!FDaemon.canReadLine() && FDaemon.waitForReadyRead(10000)) {

@@ -1,13 +1,13 @@
 // The program's start as a desktop program: the command line and the folder
 // the settings and the music come from.
 
+#include "Startup.h"
 #include "BackgroundMusic.h"
 #include "CommandLine.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "PictureList.h"
 #include "Settings.h"
-#include "Startup.h"
 
 #include <gtest/gtest.h>
 

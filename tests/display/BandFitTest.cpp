@@ -4,8 +4,8 @@
 
 #include "Fitting.h"
 #include "Geometry.h"
-#include "PicturePreparer.h"
 #include "PictureLoader.h"
+#include "PicturePreparer.h"
 
 #include "Fixtures.h"
 
@@ -54,13 +54,13 @@ TEST(BandFit, BandsGiveThePixelsOfTheWholePicture)
         int W, H, Pw, Ph, SizeMode;
     };
     const TCase cases[] = {
-        {200, 150, 400, 300, 0},   // reduced, same ratio
-        {200, 150, 900, 200, 0},   // wide: black above and below
-        {200, 150, 100, 700, 0},   // tall
-        {200, 150, 37, 23, 0},     // enlarged, rows repeated
-        {200, 150, 37, 23, 1},     // placed unscaled in the centre
-        {200, 150, 200, 40, 1},    // as wide as the area: scaled even with SIZE 1
-        {7, 5, 3000, 2000, 0},     // a tiny area
+        {200, 150, 400, 300, 0},  // reduced, same ratio
+        {200, 150, 900, 200, 0},  // wide: black above and below
+        {200, 150, 100, 700, 0},  // tall
+        {200, 150, 37, 23, 0},    // enlarged, rows repeated
+        {200, 150, 37, 23, 1},    // placed unscaled in the centre
+        {200, 150, 200, 40, 1},   // as wide as the area: scaled even with SIZE 1
+        {7, 5, 3000, 2000, 0},    // a tiny area
     };
     for (const TCase& c : cases) {
         for (const std::vector<int>& heights : {std::vector<int>{16}, std::vector<int>{1, 3, 8, 2}}) {

@@ -17,12 +17,9 @@ std::ostream& operator<<(std::ostream& out, const TRect& r)
 std::ostream& operator<<(std::ostream& out, const TFit& fit)
 {
     switch (fit.Kind) {
-    case TFitKind::None:
-        return out << "nothing";
-    case TFitKind::Place:
-        return out << "unscaled at (" << fit.X << ", " << fit.Y << ")";
-    case TFitKind::Stretch:
-        return out << "stretched into " << fit.Rect;
+    case TFitKind::None: return out << "nothing";
+    case TFitKind::Place: return out << "unscaled at (" << fit.X << ", " << fit.Y << ")";
+    case TFitKind::Stretch: return out << "stretched into " << fit.Rect;
     }
     return out;
 }
@@ -55,7 +52,10 @@ struct TFitCase {
     TFit Expected;
 };
 
-void PrintTo(const TFitCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TFitCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 const TFitCase FitCases[] = {
     {"small picture kept unscaled with SIZE mode 1", 1000, 750, 100, 100, 1, Place(450, 325)},
@@ -89,7 +89,10 @@ struct TPreviewCase {
     TRect Expected;
 };
 
-void PrintTo(const TPreviewCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TPreviewCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 const TPreviewCase PreviewCases[] = {
     {"4000 x 3000 decoded at an eighth in the box of a 1000 x 750 area", 66, 50, 500, 375, {5, 60, 71, 109}},

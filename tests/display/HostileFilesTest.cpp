@@ -10,9 +10,9 @@
 #include <jerror.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -40,7 +40,7 @@ testing::AssertionResult Near(QRgb pixel, std::uint32_t rgb, int tolerance = 8)
 
 long PeakResidentMegabytes()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
@@ -134,7 +134,8 @@ TEST(HostileFiles, JpegDeclaringAHugePictureIsRefusedAtEveryScale)
             TJpegPicture jpeg;
             ASSERT_TRUE(jpeg.ReadHeader(path)) << c.Name;
             EXPECT_EQ(jpeg.Width(), c.Width);
-            EXPECT_EQ(JpegErrorOf([&] { jpeg.Decode(scale, &buffer); }), JERR_OUT_OF_MEMORY) << c.Name << " 1/" << scale;
+            EXPECT_EQ(JpegErrorOf([&] { jpeg.Decode(scale, &buffer); }), JERR_OUT_OF_MEMORY)
+                << c.Name << " 1/" << scale;
             std::printf("%s at 1/%d: refused in %.4f s\n", c.Name, scale, SecondsSince(start));
         }
     }

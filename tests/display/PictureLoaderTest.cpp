@@ -246,11 +246,9 @@ TEST_F(PictureLoaderTest, PictureKindComesFromTheExactExtension)
         const char* Path;
         TPictureKind Kind;
     } cases[] = {
-        {"/a/b.jpg", TPictureKind::Jpeg},     {"/a/b.bmp", TPictureKind::Bitmap},
-        {"/a/b.JPG", TPictureKind::Other},    {"/a/b.jpeg", TPictureKind::Other},
-        {"/a/.bmp", TPictureKind::Bitmap},    {"/a/b.jpg.bmp", TPictureKind::Bitmap},
-        {"/a.jpg/b", TPictureKind::Other},    {"b.jpg", TPictureKind::Jpeg},
-        {"/a/b", TPictureKind::Other},
+        {"/a/b.jpg", TPictureKind::Jpeg},   {"/a/b.bmp", TPictureKind::Bitmap}, {"/a/b.JPG", TPictureKind::Other},
+        {"/a/b.jpeg", TPictureKind::Other}, {"/a/.bmp", TPictureKind::Bitmap},  {"/a/b.jpg.bmp", TPictureKind::Bitmap},
+        {"/a.jpg/b", TPictureKind::Other},  {"b.jpg", TPictureKind::Jpeg},      {"/a/b", TPictureKind::Other},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PictureKindOf(c.Path), c.Kind) << c.Path;
@@ -289,7 +287,8 @@ TEST_F(PictureLoaderTest, DamagedDataDecodesOrFailsCleanly)
 {
     TJpegOptions progressive;
     progressive.Progressive = true;
-    const TBytes sources[] = {JpegBytes(48, 32, PhotoPattern(48, 32)), JpegBytes(48, 32, PhotoPattern(48, 32), progressive)};
+    const TBytes sources[] = {JpegBytes(48, 32, PhotoPattern(48, 32)),
+                              JpegBytes(48, 32, PhotoPattern(48, 32), progressive)};
     const std::string path = File("damaged.jpg");
     int failures = 0;
     for (const TBytes& source : sources) {
@@ -322,7 +321,8 @@ TEST_F(PictureLoaderTest, DamagedDataDecodesOrFailsCleanly)
 int OpenFileCount()
 {
     const std::filesystem::path fds = "/proc/self/fd";
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator(fds), std::filesystem::directory_iterator()));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator(fds), std::filesystem::directory_iterator()));
 }
 
 TEST_F(PictureLoaderTest, FilesAreClosedOnEveryPath)

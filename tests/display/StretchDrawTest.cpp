@@ -25,8 +25,14 @@ QImage PositionImage(int width, int height)
     return image;
 }
 
-int SourceColumn(QRgb pixel) { return qBlue(pixel); }
-int SourceRow(QRgb pixel) { return qGreen(pixel); }
+int SourceColumn(QRgb pixel)
+{
+    return qBlue(pixel);
+}
+int SourceRow(QRgb pixel)
+{
+    return qGreen(pixel);
+}
 
 // Readable test names from a case's description.
 template <class TCase>
@@ -45,7 +51,10 @@ struct TMappingCase {
     std::vector<int> Taken;  // the source column (or row) of each target one
 };
 
-void PrintTo(const TMappingCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TMappingCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 // Target pixel d takes source pixel d * source div target: enlarging repeats
 // the earlier pixels first, reducing drops all but the first of each run.

@@ -66,7 +66,8 @@ QImage GrabScreen()
 
 bool Near(QRgb pixel, QRgb expected, int tolerance = 30)
 {
-    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance && std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
            std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
 }
 
@@ -124,7 +125,8 @@ TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
     // Enough folders that the walk takes a moment; the panel stays up at
     // least until the search poll's first tick in any case.
     for (int i = 0; i < 3000; ++i)
-        std::filesystem::create_directories(Pictures.Path() + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i));
+        std::filesystem::create_directories(Pictures.Path() + "/d" + std::to_string(i / 100) + "/e" +
+                                            std::to_string(i));
     WriteJpeg(Pictures.File("wide.jpg"), 2000, 1000, SolidPattern(0xFF0000));
     Start("", Pictures.Path());
 
@@ -145,7 +147,8 @@ TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
 
     // A 2000 × 1000 picture on a 1024 × 768 screen: h' = 512, stretched into
     // (0, 128, 1023, 640); the last column and the rows around stay black.
-    auto [picture, pictureSeen] = GrabUntil([&](const QImage& shot) { return Near(shot.pixel(512, 400), qRgb(255, 0, 0)); });
+    auto [picture, pictureSeen] =
+        GrabUntil([&](const QImage& shot) { return Near(shot.pixel(512, 400), qRgb(255, 0, 0)); });
     ASSERT_TRUE(pictureSeen);
     picture.save("/tmp/pexaro-e2e-picture.png");
     for (QPoint inside : {QPoint(0, 128), QPoint(1022, 639), QPoint(0, 639), QPoint(1022, 128)})
@@ -311,7 +314,6 @@ TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
     QThread::msleep(700);
     EXPECT_TRUE(Near(GrabScreen().pixel(probe), qRgb(0, 0, 255)));
 }
-
 
 // Music files beside the program play in name order through the real audio
 // path (SDL's disk driver stands in for the sound card); S pauses and

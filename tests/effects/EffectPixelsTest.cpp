@@ -18,7 +18,8 @@ QImage NewPicture(int W, int H)
     for (int y = 0; y < H; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < W; ++x)
-            row[x] = 0xFF000000u | ((static_cast<unsigned>(x) * 2654435761u + static_cast<unsigned>(y) * 40503u) & 0xFFFFFFu);
+            row[x] = 0xFF000000u |
+                     ((static_cast<unsigned>(x) * 2654435761u + static_cast<unsigned>(y) * 40503u) & 0xFFFFFFu);
     }
     return image;
 }
@@ -80,7 +81,8 @@ TEST(EffectPixels, EachEffectLeavesOnlyItsUncopiedPixelsOld)
         const QImage source = NewPicture(c.W, c.H);
         const QImage old = OldPicture(c.W, c.H);
         QImage area = old;
-        TImageCanvas canvas(source, area, [] {}, [](int) {});
+        TImageCanvas canvas(
+            source, area, [] {}, [](int) {});
         TEffectRandom random(3);
         RunEffect(c.Number, c.W, c.H, canvas, random);
 
@@ -101,13 +103,15 @@ TEST(EffectPixels, CellBatchesDrawWhatSingleCopiesDraw)
     // be clipped to the smaller of the two.
     const QImage source = NewPicture(40, 30);
     const std::vector<TCellCorner> corners{
-        {0, 0}, {3, 3}, {36, 21}, {37, 21}, {36, 22}, {38, 5}, {5, 28}, {-1, 4}, {4, -2}, {-3, -3}, {39, 29}, {40, 0}, {100, 100},
+        {0, 0},  {3, 3},  {36, 21}, {37, 21}, {36, 22}, {38, 5},    {5, 28},
+        {-1, 4}, {4, -2}, {-3, -3}, {39, 29}, {40, 0},  {100, 100},
     };
     for (int size : {3, 4}) {
         SCOPED_TRACE("cells of " + std::to_string(size));
         QImage batched = OldPicture(39, 24);
         QImage single = batched;
-        TImageCanvas batchCanvas(source, batched, [] {}, [](int) {});
+        TImageCanvas batchCanvas(
+            source, batched, [] {}, [](int) {});
         batchCanvas.CopyCells(corners, size);
         for (const TCellCorner& c : corners)
             CopyRect(single, {c.X, c.Y, c.X + size, c.Y + size}, source);
@@ -121,7 +125,8 @@ TEST(EffectPixels, PresentAndPauseGoToTheCallbacks)
     QImage area = OldPicture(12, 9);
     int presents = 0;
     std::vector<int> pauses;
-    TImageCanvas canvas(source, area, [&] { ++presents; }, [&](int ms) { pauses.push_back(ms); });
+    TImageCanvas canvas(
+        source, area, [&] { ++presents; }, [&](int ms) { pauses.push_back(ms); });
     TEffectRandom random(1);
     RunEffect(10, 12, 9, canvas, random);
     EXPECT_EQ(presents, 14);

@@ -41,18 +41,12 @@ struct TTimelineCase {
 TEST(EffectSteps, FramesAndPausesPerEffect)
 {
     const TTimelineCase cases[] = {
-        {0, 1000, 750, 101, 0, 0},  {0, 203, 151, 21, 0, 0},
-        {1, 1000, 750, 76, 0, 0},   {1, 203, 151, 16, 0, 0},
-        {2, 1000, 750, 20, 0, 0},   {2, 203, 151, 20, 0, 0},
-        {3, 1000, 750, 50, 0, 0},   {3, 203, 151, 50, 0, 0},
-        {4, 1000, 750, 50, 0, 0},   {4, 203, 151, 50, 0, 0},
-        {5, 1000, 750, 50, 0, 0},   {5, 203, 151, 50, 0, 0},
-        {6, 1000, 750, 50, 0, 0},   {6, 203, 151, 50, 0, 0},
-        {7, 1000, 750, 10, 0, 0},   {7, 203, 151, 10, 0, 0},
-        {8, 1000, 750, 100, 0, 0},  {8, 203, 151, 100, 0, 0},
-        {9, 1000, 750, 100, 0, 0},  {9, 203, 151, 100, 0, 0},
-        {10, 1000, 750, 14, 20, 0}, {10, 203, 151, 14, 20, 0},
-        {11, 1000, 750, 16, 10, 0}, {11, 203, 151, 16, 10, 0},
+        {0, 1000, 750, 101, 0, 0},   {0, 203, 151, 21, 0, 0},    {1, 1000, 750, 76, 0, 0},   {1, 203, 151, 16, 0, 0},
+        {2, 1000, 750, 20, 0, 0},    {2, 203, 151, 20, 0, 0},    {3, 1000, 750, 50, 0, 0},   {3, 203, 151, 50, 0, 0},
+        {4, 1000, 750, 50, 0, 0},    {4, 203, 151, 50, 0, 0},    {5, 1000, 750, 50, 0, 0},   {5, 203, 151, 50, 0, 0},
+        {6, 1000, 750, 50, 0, 0},    {6, 203, 151, 50, 0, 0},    {7, 1000, 750, 10, 0, 0},   {7, 203, 151, 10, 0, 0},
+        {8, 1000, 750, 100, 0, 0},   {8, 203, 151, 100, 0, 0},   {9, 1000, 750, 100, 0, 0},  {9, 203, 151, 100, 0, 0},
+        {10, 1000, 750, 14, 20, 0},  {10, 203, 151, 14, 20, 0},  {11, 1000, 750, 16, 10, 0}, {11, 203, 151, 16, 10, 0},
         {12, 1000, 750, 16, 10, 50}, {12, 203, 151, 16, 10, 50},
     };
     for (const TTimelineCase& c : cases) {
@@ -60,9 +54,8 @@ TEST(EffectSteps, FramesAndPausesPerEffect)
         std::string frame = "|";
         if (c.PauseAfterEach)
             frame += std::to_string(c.PauseAfterEach) + ',';
-        const std::string expected = c.FinalPause
-            ? Repeat(frame, c.Frames - 1) + std::to_string(c.FinalPause) + ",|"
-            : Repeat(frame, c.Frames);
+        const std::string expected =
+            c.FinalPause ? Repeat(frame, c.Frames - 1) + std::to_string(c.FinalPause) + ",|" : Repeat(frame, c.Frames);
         const TRecordingCanvas canvas = Record(c.Number, c.W, c.H);
         EXPECT_EQ(canvas.Timeline(), expected);
         // Nothing is drawn after the last frame: it would never be presented.
@@ -161,8 +154,22 @@ TEST(EffectSteps, CheckerboardFillsOneColourThenTheOtherInSixths)
 TEST(EffectSteps, OrderedDissolveCoversEveryPixelOnceInTheTableOrder)
 {
     const std::array<std::pair<int, int>, 16> phases{{
-        {0, 0}, {2, 1}, {0, 2}, {2, 3}, {0, 1}, {2, 0}, {0, 3}, {2, 2},
-        {1, 0}, {3, 1}, {1, 2}, {3, 3}, {1, 1}, {3, 0}, {1, 3}, {3, 2},
+        {0, 0},
+        {2, 1},
+        {0, 2},
+        {2, 3},
+        {0, 1},
+        {2, 0},
+        {0, 3},
+        {2, 2},
+        {1, 0},
+        {3, 1},
+        {1, 2},
+        {3, 3},
+        {1, 1},
+        {3, 0},
+        {1, 3},
+        {3, 2},
     }};
     for (auto [W, H] : {std::pair{1000, 750}, std::pair{203, 151}, std::pair{7, 5}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));

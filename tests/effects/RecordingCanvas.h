@@ -10,10 +10,10 @@
 struct TCanvasCall {
     enum TKind { Copy, Stretch, Place, Present, Pause };
     TKind Kind = Copy;
-    TRect Rect;   // Copy, Stretch
-    int X = 0;    // Place
-    int Y = 0;    // Place
-    int Ms = 0;   // Pause
+    TRect Rect;  // Copy, Stretch
+    int X = 0;   // Place
+    int Y = 0;   // Place
+    int Ms = 0;  // Pause
     friend bool operator==(const TCanvasCall&, const TCanvasCall&) = default;
 };
 
@@ -30,9 +30,18 @@ inline void PrintTo(const TCanvasCall& c, std::ostream* os)
     *os << ')';
 }
 
-inline TCanvasCall CopyCall(int l, int t, int r, int b) { return {TCanvasCall::Copy, {l, t, r, b}}; }
-inline TCanvasCall StretchCall(int l, int t, int r, int b) { return {TCanvasCall::Stretch, {l, t, r, b}}; }
-inline TCanvasCall PlaceCall(int x, int y) { return {TCanvasCall::Place, {}, x, y}; }
+inline TCanvasCall CopyCall(int l, int t, int r, int b)
+{
+    return {TCanvasCall::Copy, {l, t, r, b}};
+}
+inline TCanvasCall StretchCall(int l, int t, int r, int b)
+{
+    return {TCanvasCall::Stretch, {l, t, r, b}};
+}
+inline TCanvasCall PlaceCall(int x, int y)
+{
+    return {TCanvasCall::Place, {}, x, y};
+}
 
 // Records every call in order and draws nothing. It keeps the base class's
 // CopyCells, so cell batches arrive as the single copies they stand for.

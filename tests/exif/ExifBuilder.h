@@ -22,8 +22,16 @@ public:
     bool BigEndian() const { return FBigEndian; }
 
     // Entries go to IFD0 or to the Exif sub-IFD, in the order they are added.
-    TExifBuilder& Ifd0() { FTarget = &FIfd0; return *this; }
-    TExifBuilder& Exif() { FTarget = &FExif; return *this; }
+    TExifBuilder& Ifd0()
+    {
+        FTarget = &FIfd0;
+        return *this;
+    }
+    TExifBuilder& Exif()
+    {
+        FTarget = &FExif;
+        return *this;
+    }
 
     // `bytes` as stored, NUL included when wanted; count = its length.
     TExifBuilder& Text(std::uint16_t tag, const std::string& bytes)
@@ -45,7 +53,8 @@ public:
         return Add(tag, Long, 1, data);
     }
     // Numerator and denominator always go to the value area; `count` is what the entry claims.
-    TExifBuilder& Fraction(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator, std::uint32_t count = 1)
+    TExifBuilder& Fraction(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator,
+                           std::uint32_t count = 1)
     {
         TBytes data;
         Append32(data, numerator);
@@ -73,16 +82,48 @@ public:
         return *this;
     }
 
-    TExifBuilder& Filler(std::size_t bytesBeforeSoi) { FFiller = bytesBeforeSoi; return *this; }
-    TExifBuilder& JfifFirst() { FJfifFirst = true; return *this; }
-    TExifBuilder& Identifier(const std::string& sixBytes) { FIdentifier = sixBytes; return *this; }
-    TExifBuilder& Ifd0Offset(std::uint32_t offset) { FIfd0Offset = offset; return *this; }
-    TExifBuilder& Ifd0NextLink(std::uint32_t link) { FIfd0Link = link; return *this; }
+    TExifBuilder& Filler(std::size_t bytesBeforeSoi)
+    {
+        FFiller = bytesBeforeSoi;
+        return *this;
+    }
+    TExifBuilder& JfifFirst()
+    {
+        FJfifFirst = true;
+        return *this;
+    }
+    TExifBuilder& Identifier(const std::string& sixBytes)
+    {
+        FIdentifier = sixBytes;
+        return *this;
+    }
+    TExifBuilder& Ifd0Offset(std::uint32_t offset)
+    {
+        FIfd0Offset = offset;
+        return *this;
+    }
+    TExifBuilder& Ifd0NextLink(std::uint32_t link)
+    {
+        FIfd0Link = link;
+        return *this;
+    }
     // What follows the TIFF data; by default the rest of an ordinary JPEG file.
-    TExifBuilder& Tail(const TBytes& bytes) { FTail = bytes; return *this; }
-    TExifBuilder& DropLastBytes(std::size_t count) { FDrop = count; return *this; }
+    TExifBuilder& Tail(const TBytes& bytes)
+    {
+        FTail = bytes;
+        return *this;
+    }
+    TExifBuilder& DropLastBytes(std::size_t count)
+    {
+        FDrop = count;
+        return *this;
+    }
     // Replaces the whole file by `bytes`.
-    TExifBuilder& WholeFile(const TBytes& bytes) { FWholeFile = bytes; return *this; }
+    TExifBuilder& WholeFile(const TBytes& bytes)
+    {
+        FWholeFile = bytes;
+        return *this;
+    }
 
     // One 12-byte directory entry in this builder's byte order, for hand-made tails.
     TBytes EntryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const TBytes& valueField) const

@@ -1,6 +1,6 @@
+#include "FileAccess.h"
 #include "ExifBuilder.h"
 #include "ExifTestSupport.h"
-#include "FileAccess.h"
 #include "U_exif.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using std::string_literals::operator""s;
 
 long PeakResidentKilobytes()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

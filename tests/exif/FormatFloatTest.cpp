@@ -45,4 +45,4 @@ TEST(FormatFloat, GeneralFormatWithFifteenSignificantDigits)
         EXPECT_EQ(FormatFloat(c.Value), c.Text) << "for " << static_cast<double>(c.Value);
 }
 
-} // namespace
+}  // namespace

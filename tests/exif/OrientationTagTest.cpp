@@ -36,9 +36,15 @@ struct TTagCase {
     int Expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const TTagCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const TTagCase& c)
+{
+    return os << c.Name;
+}
 
-void Value(B& b, std::uint16_t value) { b.Ifd0().Text(Make, "Phone\0"s).ShortValue(Orientation, value); }
+void Value(B& b, std::uint16_t value)
+{
+    b.Ifd0().Text(Make, "Phone\0"s).ShortValue(Orientation, value);
+}
 
 const TTagCase TagCases[] = {
     {"One", [](B& b) { Value(b, 1); }, 1},
@@ -65,24 +71,65 @@ const TTagCase TagCases[] = {
     {"LongTypeIsRead", [](B& b) { b.Ifd0().LongValue(Orientation, 6); }, 6},
     {"AsciiTypeIsDamaged", [](B& b) { b.Ifd0().Raw(Orientation, B::Ascii, 1, 6); }, 1},
     {"CountZeroIsDamaged", [](B& b) { b.Ifd0().Raw(Orientation, B::Short, 0, 6); }, 1},
-    {"CountTwoIsDamaged", [](B& b) { b.Ifd0().Shorts(Orientation, {6, 6}); }, 1},
-    {"AfterJfifSegment", [](B& b) { b.JfifFirst(); Value(b, 6); }, 6},
-    {"FillerBeforeStartOfImage", [](B& b) { b.Filler(255); Value(b, 6); }, 6},
-    {"StartOfImageTooLate", [](B& b) { b.Filler(256); Value(b, 6); }, 1},
-    {"App1WithoutExifIdentifier", [](B& b) { b.Identifier("http:/"); Value(b, 6); }, 1},
-    {"Ifd0OffsetPastTheFile", [](B& b) { b.Ifd0Offset(0xFFFFFFF0u); Value(b, 6); }, 1},
-    {"Ifd0OffsetWrapsNot", [](B& b) { b.Ifd0Offset(0xFFFFFFFFu); Value(b, 6); }, 1},
-    {"TiffMagicWrong", [](B& b) {
+    {"CountTwoIsDamaged",
+     [](B& b) {
+         b.Ifd0().Shorts(Orientation, {6, 6});
+     },
+     1},
+    {"AfterJfifSegment",
+     [](B& b) {
+         b.JfifFirst();
+         Value(b, 6);
+     },
+     6},
+    {"FillerBeforeStartOfImage",
+     [](B& b) {
+         b.Filler(255);
+         Value(b, 6);
+     },
+     6},
+    {"StartOfImageTooLate",
+     [](B& b) {
+         b.Filler(256);
+         Value(b, 6);
+     },
+     1},
+    {"App1WithoutExifIdentifier",
+     [](B& b) {
+         b.Identifier("http:/");
+         Value(b, 6);
+     },
+     1},
+    {"Ifd0OffsetPastTheFile",
+     [](B& b) {
+         b.Ifd0Offset(0xFFFFFFF0u);
+         Value(b, 6);
+     },
+     1},
+    {"Ifd0OffsetWrapsNot",
+     [](B& b) {
+         b.Ifd0Offset(0xFFFFFFFFu);
+         Value(b, 6);
+     },
+     1},
+    {"TiffMagicWrong",
+     [](B& b) {
          B inner(false);
          Value(inner, 6);
          TBytes bytes = inner.Build();
          bytes[inner.TiffBase() + 2] = 43;
          b.WholeFile(bytes);
-     }, 1},
+     },
+     1},
     {"EmptyFile", [](B& b) { b.WholeFile({}); }, 1},
-    {"OnlyStartOfImage", [](B& b) { b.WholeFile({0xFF, 0xD8}); }, 1},
+    {"OnlyStartOfImage",
+     [](B& b) {
+         b.WholeFile({0xFF, 0xD8});
+     },
+     1},
     {"CutInsideTheEntry", [](B& b) { b.Ifd0().ShortValue(Orientation, 6).Tail({}).DropLastBytes(4 + 4 + 2); }, 1},
-    {"EntryBeyondTheSegmentEnd", [](B& b) {
+    {"EntryBeyondTheSegmentEnd",
+     [](B& b) {
          B inner(false);
          inner.Ifd0().ShortValue(Orientation, 6);
          TBytes bytes = inner.Build();
@@ -92,15 +139,18 @@ const TTagCase TagCases[] = {
          bytes[4] = std::uint8_t(length >> 8);
          bytes[5] = std::uint8_t(length);
          b.WholeFile(bytes);
-     }, 1},
-    {"EntryCountBeyondTheFile", [](B& b) {
+     },
+     1},
+    {"EntryCountBeyondTheFile",
+     [](B& b) {
          B inner(false);
          inner.Ifd0().Text(Make, "Phone\0"s).Tail({});
          TBytes bytes = inner.Build();
          // IFD0 says 200 entries; the file ends after the first.
          bytes[inner.TiffBase() + 8] = 200;
          b.WholeFile(bytes);
-     }, 1},
+     },
+     1},
 };
 
 class TOrientationTagTest : public testing::TestWithParam<TTagCase> {};

@@ -53,7 +53,10 @@ std::string MessageOf(TOutcome outcome)
     }
 }
 
-void CanonMake(TExifBuilder& b) { b.Text(Make, "Canon\0"s); }
+void CanonMake(TExifBuilder& b)
+{
+    b.Text(Make, "Canon\0"s);
+}
 
 TCase Fraction(std::string name, std::uint16_t tag, std::int64_t n, std::uint32_t d, TExifSummary expected)
 {
@@ -320,25 +323,40 @@ std::vector<TCase> Cases()
           .ImageSize = "2304×1728"}},
     };
 
-    const char* programs[] = {"不明", "マニュアル", "プログラム", "絞り優先AE", "シャッター速度優先AE",
-                              "低速プログラムAE", "高速プログラムAE", "ポートレイト", "不明"};
+    const char* programs[] = {"不明",
+                              "マニュアル",
+                              "プログラム",
+                              "絞り優先AE",
+                              "シャッター速度優先AE",
+                              "低速プログラムAE",
+                              "高速プログラムAE",
+                              "ポートレイト",
+                              "不明"};
     for (std::uint16_t v = 0; v <= 8; ++v)
-        cases.push_back({"ExposureProgram_" + std::to_string(v), [=](B& b) { b.Exif().ShortValue(ExposureProgram, v); },
-                         TOutcome::Yes, {.ExposureProgram = programs[v]}});
+        cases.push_back({"ExposureProgram_" + std::to_string(v),
+                         [=](B& b) { b.Exif().ShortValue(ExposureProgram, v); },
+                         TOutcome::Yes,
+                         {.ExposureProgram = programs[v]}});
 
     const std::pair<std::uint16_t, const char*> meterings[] = {
-        {0, "不明"}, {1, "平均測光"}, {2, "中央部重点測光"}, {3, "スポット測光"},
-        {4, "多点スポット測光"}, {5, "マルチパターン測光"}, {6, "不明"}, {255, "不明"},
+        {0, "不明"},         {1, "平均測光"},         {2, "中央部重点測光"},
+        {3, "スポット測光"}, {4, "多点スポット測光"}, {5, "マルチパターン測光"},
+        {6, "不明"},         {255, "不明"},
     };
     for (const auto& row : meterings) {
         const std::uint16_t v = row.first;
-        cases.push_back({"MeteringMode_" + std::to_string(v), [v](B& b) { b.Exif().ShortValue(MeteringMode, v); },
-                         TOutcome::Yes, {.MeteringMode = row.second}});
+        cases.push_back({"MeteringMode_" + std::to_string(v),
+                         [v](B& b) { b.Exif().ShortValue(MeteringMode, v); },
+                         TOutcome::Yes,
+                         {.MeteringMode = row.second}});
     }
     return cases;
 }
 
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class ReadExifCase : public testing::TestWithParam<std::tuple<TCase, bool>> {};
 
@@ -430,4 +448,4 @@ TEST(ReadExifGate, OtherExtensionIsNotOpened)
     EXPECT_EQ(summary, TExifSummary{});
 }
 
-} // namespace
+}  // namespace

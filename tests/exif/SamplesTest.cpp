@@ -52,16 +52,34 @@ TEST(ExifSamples, KnownCamerasGiveTheirSettings)
         TExifSummary Expected;
     } cases[] = {
         // Little-endian; Make keeps its trailing space; Flash 9 is not 0 or 1.
-        {"mei_Pentax_Optio_S4.jpg", true,
-         {.Maker = "PENTAX Corporation ", .Model = "PENTAX Optio S4", .ShutterSpeed = "1/60(s)", .Aperture = "2.6",
-          .IsoSpeed = "100", .DateTime = "2004:09:04 19:52:06", .CompressionRatio = "0/1",
-          .ExposureBias = "+0.3(EV)", .MaxAperture = "2.6", .MeteringMode = "中央部重点測光", .Flash = "不明",
-          .FocalLength = "5.8mm", .ImageSize = "60×60"}},
+        {"mei_Pentax_Optio_S4.jpg",
+         true,
+         {.Maker = "PENTAX Corporation ",
+          .Model = "PENTAX Optio S4",
+          .ShutterSpeed = "1/60(s)",
+          .Aperture = "2.6",
+          .IsoSpeed = "100",
+          .DateTime = "2004:09:04 19:52:06",
+          .CompressionRatio = "0/1",
+          .ExposureBias = "+0.3(EV)",
+          .MaxAperture = "2.6",
+          .MeteringMode = "中央部重点測光",
+          .Flash = "不明",
+          .FocalLength = "5.8mm",
+          .ImageSize = "60×60"}},
         // Big-endian; ShutterSpeedValue 105/10 gives 2^10.5 = 1448.15.
-        {"mei_Ricoh_DC-3Z__normal_res_.jpg", true,
-         {.Maker = "RICOH      ", .Model = "DC-3Z          ", .ShutterSpeed = "1/1448", .Aperture = "4",
-          .DateTime = "1997:01:28 02:13:30", .CompressionRatio = "2/1", .ExposureBias = "0(EV)",
-          .MaxAperture = "4", .Flash = "OFF", .FocalLength = "15mm"}},
+        {"mei_Ricoh_DC-3Z__normal_res_.jpg",
+         true,
+         {.Maker = "RICOH      ",
+          .Model = "DC-3Z          ",
+          .ShutterSpeed = "1/1448",
+          .Aperture = "4",
+          .DateTime = "1997:01:28 02:13:30",
+          .CompressionRatio = "2/1",
+          .ExposureBias = "0(EV)",
+          .MaxAperture = "4",
+          .Flash = "OFF",
+          .FocalLength = "15mm"}},
     };
     for (const auto& c : cases) {
         TExifSummary summary;
@@ -86,4 +104,4 @@ TEST(ExifFuzzRegressions, EveryInputIsReadWithoutCrashing)
     }
 }
 
-} // namespace
+}  // namespace

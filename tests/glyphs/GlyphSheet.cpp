@@ -26,25 +26,22 @@ struct TColumn {
     const char* Name;
 };
 
-constexpr std::array Columns{TColumn{QIcon::Normal, QIcon::Off, "normal"},
-                             TColumn{QIcon::Disabled, QIcon::Off, "disabled"},
-                             TColumn{QIcon::Active, QIcon::Off, "pressed"},
-                             TColumn{QIcon::Normal, QIcon::On, "down"},
-                             TColumn{QIcon::Disabled, QIcon::On, "down dis."},
-                             TColumn{QIcon::Active, QIcon::On, "down pr."}};
+constexpr std::array Columns{
+    TColumn{QIcon::Normal, QIcon::Off, "normal"},     TColumn{QIcon::Disabled, QIcon::Off, "disabled"},
+    TColumn{QIcon::Active, QIcon::Off, "pressed"},    TColumn{QIcon::Normal, QIcon::On, "down"},
+    TColumn{QIcon::Disabled, QIcon::On, "down dis."}, TColumn{QIcon::Active, QIcon::On, "down pr."}};
 
-constexpr std::array Glyphs{std::pair{TGlyph::Before, "Before"}, std::pair{TGlyph::GoStop, "GoStop"},
-                            std::pair{TGlyph::After, "After"},   std::pair{TGlyph::End, "End"},
-                            std::pair{TGlyph::Shell, "Shell"},   std::pair{TGlyph::Play, "Play"},
-                            std::pair{TGlyph::Dir2, "Dir2"},     std::pair{TGlyph::Dir, "Dir"},
-                            std::pair{TGlyph::Print, "Print"}};
+constexpr std::array Glyphs{
+    std::pair{TGlyph::Before, "Before"}, std::pair{TGlyph::GoStop, "GoStop"}, std::pair{TGlyph::After, "After"},
+    std::pair{TGlyph::End, "End"},       std::pair{TGlyph::Shell, "Shell"},   std::pair{TGlyph::Play, "Play"},
+    std::pair{TGlyph::Dir2, "Dir2"},     std::pair{TGlyph::Dir, "Dir"},       std::pair{TGlyph::Print, "Print"}};
 
 void DrawScaled(QPainter& painter, int x, int y, const QPixmap& pixmap)
 {
     painter.drawPixmap(QRect(x, y, pixmap.width() * Scale, pixmap.height() * Scale), pixmap);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,14 +15,17 @@
 
 namespace {
 
-constexpr std::array<QRgb, 16> VgaPalette{
-    0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080, 0xffc0c0c0,
-    0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+constexpr std::array<QRgb, 16> VgaPalette{0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                                          0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                                          0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
 
-constexpr std::array AllGlyphs{TGlyph::Before, TGlyph::GoStop, TGlyph::After, TGlyph::End, TGlyph::Shell,
+constexpr std::array AllGlyphs{TGlyph::Before, TGlyph::GoStop, TGlyph::After, TGlyph::End,  TGlyph::Shell,
                                TGlyph::Play,   TGlyph::Dir2,   TGlyph::Dir,   TGlyph::Print};
 
-bool IsToggle(TGlyph glyph) { return glyph == TGlyph::GoStop || glyph == TGlyph::Play; }
+bool IsToggle(TGlyph glyph)
+{
+    return glyph == TGlyph::GoStop || glyph == TGlyph::Play;
+}
 
 struct TState {
     QIcon::Mode Mode;
@@ -30,10 +33,9 @@ struct TState {
     const char* Name;
 };
 
-constexpr std::array OffStates{TState{QIcon::Normal, QIcon::Off, "normal"},
-                               TState{QIcon::Disabled, QIcon::Off, "disabled"},
-                               TState{QIcon::Active, QIcon::Off, "pressed (active)"},
-                               TState{QIcon::Selected, QIcon::Off, "pressed (selected)"}};
+constexpr std::array OffStates{
+    TState{QIcon::Normal, QIcon::Off, "normal"}, TState{QIcon::Disabled, QIcon::Off, "disabled"},
+    TState{QIcon::Active, QIcon::Off, "pressed (active)"}, TState{QIcon::Selected, QIcon::Off, "pressed (selected)"}};
 constexpr std::array OnStates{TState{QIcon::Normal, QIcon::On, "held down"},
                               TState{QIcon::Disabled, QIcon::On, "held down, disabled"},
                               TState{QIcon::Active, QIcon::On, "held down, pressed (active)"},
@@ -167,10 +169,9 @@ TEST(Glyphs, TogglesShowFourDifferentStates)
 {
     for (const TGlyph glyph : {TGlyph::GoStop, TGlyph::Play}) {
         const QIcon icon = MakeButtonIcon(glyph);
-        const std::array states{TState{QIcon::Normal, QIcon::Off, "normal"},
-                                TState{QIcon::Disabled, QIcon::Off, "disabled"},
-                                TState{QIcon::Active, QIcon::Off, "pressed"},
-                                TState{QIcon::Normal, QIcon::On, "held down"}};
+        const std::array states{
+            TState{QIcon::Normal, QIcon::Off, "normal"}, TState{QIcon::Disabled, QIcon::Off, "disabled"},
+            TState{QIcon::Active, QIcon::Off, "pressed"}, TState{QIcon::Normal, QIcon::On, "held down"}};
         std::vector<QImage> pictures;
         for (const TState& state : states)
             pictures.push_back(Picture(icon, GlyphSize(glyph), state));
@@ -202,7 +203,10 @@ TEST(WindowIcon, IsThirtyTwoSquareInPaletteColours)
     ExpectPaletteOnly(picture, "window icon");
 }
 
-int Luma(QRgb pixel) { return qGray(pixel); }
+int Luma(QRgb pixel)
+{
+    return qGray(pixel);
+}
 
 // The panel writes its yellow caption on the picture and puts its button on
 // it; around both the picture must stay dark and plain.
@@ -252,7 +256,7 @@ private:
     std::unique_ptr<QApplication> FApplication;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -49,7 +49,7 @@ protected:
 
     std::vector<QToolButton*> BarButtons() const
     {
-        return {FForm->B_Before, FForm->B_GoStop, FForm->B_After, FForm->B_End, FForm->B_SHELL,
+        return {FForm->B_Before, FForm->B_GoStop, FForm->B_After, FForm->B_End,  FForm->B_SHELL,
                 FForm->B_play,   FForm->B_Dir2,   FForm->B_Dir,   FForm->B_Print};
     }
 
@@ -59,9 +59,15 @@ protected:
     std::unique_ptr<TF_Form> FForm;
 };
 
-QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage Grab(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
-QString ReferencePath(const char* name) { return QStringLiteral(PEXARO_GLYPHS_REFERENCE_DIR "/") + name; }
+QString ReferencePath(const char* name)
+{
+    return QStringLiteral(PEXARO_GLYPHS_REFERENCE_DIR "/") + name;
+}
 
 // Compares actual with the reference picture name, leaving out the ignored
 // rectangles (texts, whose pixels come from the installed font).
@@ -144,7 +150,8 @@ TEST_F(WindowLook, ControlBarLooksAsBeforeInEveryButtonState)
 
 TEST_F(WindowLook, SearchPanelLooksAsBefore)
 {
-    ExpectLooksLikeReference(Grab(FForm->Panel1), "search-panel.png", {FForm->Label1->geometry(), FForm->Button1->geometry()});
+    ExpectLooksLikeReference(Grab(FForm->Panel1), "search-panel.png",
+                             {FForm->Label1->geometry(), FForm->Button1->geometry()});
 }
 
 TEST_F(WindowLook, WindowIconIsAsBefore)

@@ -85,15 +85,16 @@ std::vector<TToneSegment> Joined(const std::vector<TToneSegment>& Segments)
     return Result;
 }
 
-}
+}  // namespace
 
 std::vector<TToneSegment> ToneSegments(const std::vector<TAudioWindow>& Windows, const std::vector<double>& Candidates,
                                        const TToneOptions& Options)
 {
     std::vector<TToneSegment> Runs;
     for (std::size_t i = 0; i < Windows.size(); ++i) {
-        const double End = i + 1 < Windows.size() ? Windows[i + 1].Start
-                                                  : Windows[i].Start + (i > 0 ? Windows[i].Start - Windows[i - 1].Start : 0);
+        const double End = i + 1 < Windows.size()
+                               ? Windows[i + 1].Start
+                               : Windows[i].Start + (i > 0 ? Windows[i].Start - Windows[i - 1].Start : 0);
         Runs.push_back({ToneOf(Windows[i], Candidates, Options), Windows[i].Start, End});
     }
     Runs = Joined(Runs);
@@ -133,7 +134,9 @@ std::string DescribeSegments(const std::vector<TToneSegment>& Segments)
     std::string Text;
     for (const TToneSegment& S : Segments) {
         char Line[80];
-        const char* Name = S.Tone == TToneSegment::kSilence ? "silence" : S.Tone == TToneSegment::kOther ? "other" : nullptr;
+        const char* Name = S.Tone == TToneSegment::kSilence ? "silence"
+                           : S.Tone == TToneSegment::kOther ? "other"
+                                                            : nullptr;
         if (Name)
             std::snprintf(Line, sizeof Line, "%s %.2f-%.2f", Name, S.Start, S.End);
         else

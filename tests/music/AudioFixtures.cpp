@@ -47,7 +47,7 @@ void PutQuantity(TBytes& Out, std::uint32_t Value)
     Out.push_back(Groups[0]);
 }
 
-}
+}  // namespace
 
 TBytes SineWav(double Hz, double Seconds, int Rate)
 {

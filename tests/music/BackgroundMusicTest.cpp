@@ -67,9 +67,9 @@ public:
             return TMPModes::NotReady;
         }
         FError = NoError;
-        return FState == TState::Playing ? TMPModes::Playing
-             : FState == TState::Paused  ? TMPModes::Paused
-                                         : TMPModes::Stopped;
+        return FState == TState::Playing  ? TMPModes::Playing
+               : FState == TState::Paused ? TMPModes::Paused
+                                          : TMPModes::Stopped;
     }
     void Pause() override
     {
@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {"b.mp3", "a.wav", "c.MID"},
                       true,
                       {"a.wav", "b.mp3", "c.mid", "a.wav", "b.mp3", "c.mid"}},
-        TSequenceCase{"OneFileRepeatedWithSoundLoop", {"only.wav"}, true,
+        TSequenceCase{"OneFileRepeatedWithSoundLoop",
+                      {"only.wav"},
+                      true,
                       {"only.wav", "only.wav", "only.wav", "only.wav", "only.wav", "only.wav"}},
         TSequenceCase{"OneFileOnceWithoutSoundLoop", {"only.wav"}, false, {"only.wav"}},
         TSequenceCase{"OrderIgnoresCase", {"B.wav", "a.MP3", "C.mid"}, false, {"a.mp3", "b.wav", "c.mid"}},
@@ -317,4 +319,4 @@ TEST(Music, AFolderThatCannotBeReadHasNoMusic)
     EXPECT_TRUE(Player.Opened.empty());
 }
 
-}
+}  // namespace

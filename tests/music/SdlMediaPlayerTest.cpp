@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -238,8 +238,8 @@ TEST_F(RealAudio, TheUsersSoundFontsAreLeftAlone)
 // user-interface thread, per kind of first track and per audio setting.
 struct TTimingCase {
     const char* Name;
-    const char* Driver; // nullptr: no driver named and no sound server reachable
-    const char* Kind;   // "", "wav", "mp3", "mid"
+    const char* Driver;  // nullptr: no driver named and no sound server reachable
+    const char* Kind;    // "", "wav", "mp3", "mid"
 };
 
 void PrintTo(const TTimingCase& Case, std::ostream* Out)
@@ -258,7 +258,8 @@ void WithoutSoundServer(const TTempFolder& Scratch)
     unsetenv("SDL_AUDIODRIVER");
     const std::string Nowhere = Scratch.File("no-server");
     setenv("PULSE_SERVER", ("unix:" + Nowhere).c_str(), 1);
-    WriteFileBytes(Scratch.File("pulse-client.conf"), {'a', 'u', 't', 'o', 's', 'p', 'a', 'w', 'n', '=', 'n', 'o', '\n'});
+    WriteFileBytes(Scratch.File("pulse-client.conf"),
+                   {'a', 'u', 't', 'o', 's', 'p', 'a', 'w', 'n', '=', 'n', 'o', '\n'});
     setenv("PULSE_CLIENTCONFIG", Scratch.File("pulse-client.conf").c_str(), 1);
     setenv("PIPEWIRE_REMOTE", Nowhere.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
@@ -325,4 +326,4 @@ INSTANTIATE_TEST_SUITE_P(Music, MusicTiming,
                                          TTimingCase{"NoServerWav", nullptr, "wav"}),
                          [](const testing::TestParamInfo<TTimingCase>& Info) { return std::string(Info.param.Name); });
 
-}
+}  // namespace

@@ -37,11 +37,14 @@ struct TFileCase {
     const char* Name;
     TBytes App1;
     bool Jfif;
-    int Orientation;                // what the file should be taken for
-    std::uint32_t Quadrants[4];     // upright top left, top right, bottom left, bottom right
+    int Orientation;             // what the file should be taken for
+    std::uint32_t Quadrants[4];  // upright top left, top right, bottom left, bottom right
 };
 
-std::ostream& operator<<(std::ostream& os, const TFileCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const TFileCase& c)
+{
+    return os << c.Name;
+}
 
 TBytes TagApp1(std::uint16_t value)
 {

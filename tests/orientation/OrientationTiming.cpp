@@ -1,7 +1,7 @@
 #include "ExifOrientation.h"
 #include "Fitting.h"
-#include "Geometry.h"
 #include "Fixtures.h"
+#include "Geometry.h"
 #include "Orientation.h"
 #include "PictureLoader.h"
 

@@ -47,8 +47,8 @@ enum TCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
 struct TUprightCase {
     int Orientation;
-    QRgb Quadrants[4];  // upright top left, top right, bottom left, bottom right
-    TCorner FirstPixel; // where the first stored pixel ends up
+    QRgb Quadrants[4];   // upright top left, top right, bottom left, bottom right
+    TCorner FirstPixel;  // where the first stored pixel ends up
 };
 
 // From the standard's words, "the 0th row is the visual ... side, the 0th
@@ -126,14 +126,14 @@ TEST(UprightSize, QuarterTurnsSwapTheSides)
 TEST(StretchDrawUpright, EqualsTurningThenStretchDraw)
 {
     const TRect rects[] = {
-        {0, 0, 40, 30},      // enlarged
-        {3, 2, 9, 7},        // reduced, odd sizes
-        {-7, -3, 25, 19},    // clipped at the top left
-        {10, 5, 60, 80},     // clipped at the bottom right
-        {0, 0, 1, 1},        // one pixel
-        {5, 5, 5, 9},        // empty
-        {0, 0, 13, 7},       // the stored size
-        {0, 0, 7, 13},       // the upright size of a quarter turn
+        {0, 0, 40, 30},    // enlarged
+        {3, 2, 9, 7},      // reduced, odd sizes
+        {-7, -3, 25, 19},  // clipped at the top left
+        {10, 5, 60, 80},   // clipped at the bottom right
+        {0, 0, 1, 1},      // one pixel
+        {5, 5, 5, 9},      // empty
+        {0, 0, 13, 7},     // the stored size
+        {0, 0, 7, 13},     // the upright size of a quarter turn
     };
     const QImage sources[] = {QuadrantPicture(), PositionPicture(13, 7), PositionPicture(7, 13)};
     for (const QImage& source : sources) {
@@ -192,10 +192,10 @@ TEST(ComposeUprightPicture, FitsAndDrawsTheUprightPicture)
         int W, H, Width, Height, SizeMode;
     };
     const TCase cases[] = {
-        {100, 75, 80, 60, 0},   // enlarged
-        {100, 75, 800, 600, 0}, // reduced
-        {100, 75, 80, 60, 1},   // a quarter turn keeps it smaller both ways: placed
-        {60, 100, 80, 60, 1},   // upright 60 × 80 is as wide as the area: stretched
+        {100, 75, 80, 60, 0},    // enlarged
+        {100, 75, 800, 600, 0},  // reduced
+        {100, 75, 80, 60, 1},    // a quarter turn keeps it smaller both ways: placed
+        {60, 100, 80, 60, 1},    // upright 60 × 80 is as wide as the area: stretched
     };
     for (const TCase& c : cases) {
         const QImage picture = PositionPicture(c.Width, c.Height);
@@ -297,7 +297,7 @@ TEST(FitUprightInBands, DrawsWhatComposeUprightPictureDraws)
     const TCase cases[] = {
         {100, 75, 80, 60, 0},
         {100, 75, 800, 600, 0},
-        {100, 75, 80, 60, 1},   // placed
+        {100, 75, 80, 60, 1},  // placed
         {60, 100, 80, 60, 1},
     };
     for (const TCase& c : cases) {

@@ -136,14 +136,14 @@ TEST_P(CupsMetricsTest, MetricsAreTheQueuesDefaultPaperAtItsResolution)
 }
 
 INSTANTIATE_TEST_SUITE_P(Queues, CupsMetricsTest,
-    testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
-        TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}}),
-    [](const auto& p) { return std::string(p.param.Name); });
+                         testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
+                                         TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 struct TPlacementCase {
     const char* Name;
     int Dpi;
-    int Left, Top, Right, Bottom; // on the page canvas, device pixels
+    int Left, Top, Right, Bottom;  // on the page canvas, device pixels
     int PictureWidth, PictureHeight;
 };
 
@@ -189,14 +189,14 @@ TEST_P(CupsPlacementTest, APrintedPageHoldsThePictureAtItsRectangle)
     EXPECT_NEAR(placed.BottomMm, (offset.Y + c.Bottom) * mm, 0.5);
     EXPECT_EQ(ReadText(pdf.substr(0, pdf.size() - 4) + ".title"), "Pexaro.");
     std::printf("[ figure ] %s: ink at %.2f, %.2f - %.2f, %.2f mm; expected %.2f, %.2f - %.2f, %.2f mm\n", c.Name,
-        placed.LeftMm, placed.TopMm, placed.RightMm, placed.BottomMm, (offset.X + c.Left) * mm,
-        (offset.Y + c.Top) * mm, (offset.X + c.Right) * mm, (offset.Y + c.Bottom) * mm);
+                placed.LeftMm, placed.TopMm, placed.RightMm, placed.BottomMm, (offset.X + c.Left) * mm,
+                (offset.Y + c.Top) * mm, (offset.X + c.Right) * mm, (offset.Y + c.Bottom) * mm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, CupsPlacementTest,
-    testing::Values(TPlacementCase{"Centred600Dpi", 600, 968, 2362, 3991, 4653, 160, 120},
-        TPlacementCase{"Stretched300Dpi", 300, 250, 350, 1250, 3000, 300, 400}),
-    [](const auto& p) { return std::string(p.param.Name); });
+                         testing::Values(TPlacementCase{"Centred600Dpi", 600, 968, 2362, 3991, 4653, 160, 120},
+                                         TPlacementCase{"Stretched300Dpi", 300, 250, 350, 1250, 3000, 300, 400}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(CupsPrinterTest, ALargePictureIsQueuedQuickly)
 {
@@ -220,7 +220,7 @@ TEST_F(CupsPrinterTest, ALargePictureIsQueuedQuickly)
     const long long queued = timer.elapsed();
     const std::string pdf = FServer->WaitForPdf(0, 30s);
     std::printf("[ figure ] 24 MP picture: queued in %lld ms, PDF landed after %lld ms (%u cores)\n", queued,
-        static_cast<long long>(timer.elapsed()), std::thread::hardware_concurrency());
+                static_cast<long long>(timer.elapsed()), std::thread::hardware_concurrency());
     ASSERT_FALSE(pdf.empty());
     const TPdfPlacement placed = MeasurePdf(pdf);
     ASSERT_EQ(placed.Images.size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(CupsPrinterTest, TheWatchNoticesAQueueAddedAndRemoved)
     FServer->RemoveQueue("Added");
     const long long removed = ProcessEventsUntil([&] { return !Lists(printer.PrintersInfo(), "Added"); }, period + 1s);
     std::printf("[ figure ] watch period %lld ms: added queue noticed after %lld ms, removed after %lld ms\n",
-        static_cast<long long>(period.count()), added, removed);
+                static_cast<long long>(period.count()), added, removed);
     EXPECT_GE(added, 0) << "the added queue was not noticed";
     EXPECT_GE(removed, 0) << "the removed queue was not noticed";
     EXPECT_EQ(printer.CachedIndex(), -1);
@@ -290,8 +290,8 @@ TEST_F(CupsPrinterTest, AStoppedServerMeansNoPrinterAndNothingHangs)
     ASSERT_NO_THROW(printer->GetPaperSize());
 
     FServer->Stop();
-    const long long noticed = ProcessEventsUntil(
-        [&] { return printer->PrintersInfo().Count() == 0; }, TQtPrinterPlatform::kWatchPeriod + 1s);
+    const long long noticed =
+        ProcessEventsUntil([&] { return printer->PrintersInfo().Count() == 0; }, TQtPrinterPlatform::kWatchPeriod + 1s);
     EXPECT_GE(noticed, 0) << "the vanished server was not noticed";
     EXPECT_THROW(printer->GetPaperSize(), ERvPrinterNoPrinter);
 
@@ -305,14 +305,14 @@ TEST_F(CupsPrinterTest, AStoppedServerMeansNoPrinterAndNothingHangs)
     again.reset();
     fresh.reset();
     std::printf("[ figure ] server stopped: noticed after %lld ms; teardown and a new printer object took %lld ms\n",
-        noticed, static_cast<long long>(timer.elapsed()));
+                noticed, static_cast<long long>(timer.elapsed()));
 }
 
 TEST_F(CupsPrinterTest, StartUpFigures)
 {
     struct TCase {
         const char* Name;
-        std::string Server; // "" for the running test server
+        std::string Server;  // "" for the running test server
     };
     const TCase cases[] = {
         {"reachable test server", ""},
@@ -333,7 +333,7 @@ TEST_F(CupsPrinterTest, StartUpFigures)
             TRvPrinter printer(platform);
             const long long made = timer.elapsed();
             std::printf("[ figure ] start-up with %s: printer object made in %lld ms, %d printer(s)\n", c.Name, made,
-                printer.PrintersInfo().Count());
+                        printer.PrintersInfo().Count());
             if (!c.Server.empty()) {
                 EXPECT_THROW(printer.CheckNoPrinter(), ERvPrinterNoPrinter);
             }
@@ -408,7 +408,7 @@ TEST_F(CupsPrinterTest, ThePrintDialogOffersNoRangeSelectionOrFile)
     EXPECT_EQ(printer.CachedIndex(), 0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -100,8 +100,8 @@ std::string MakePpd(const TPdfQueue& queue)
            // The document goes to the backend as it came: no filter runs.
            "*cupsFilter: \"application/pdf 0 -\"\n";
     for (const char* option : {"PageSize", "PageRegion"}) {
-        ppd << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option << "\n*Default"
-            << option << ": A4\n";
+        ppd << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option << "\n*Default" << option
+            << ": A4\n";
         for (const auto& paper : papers)
             ppd << "*" << option << " " << paper.Name << "/" << paper.Name << ": \"<</PageSize[" << paper.Width << " "
                 << paper.Height << "]/ImagingBBox null>>setpagedevice\"\n";
@@ -116,13 +116,13 @@ std::string MakePpd(const TPdfQueue& queue)
     for (const auto& paper : papers)
         ppd << "*PaperDimension " << paper.Name << "/" << paper.Name << ": \"" << paper.Width << " " << paper.Height
             << "\"\n";
-    ppd << "*OpenUI *Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n*DefaultResolution: "
-        << queue.Dpi << "dpi\n*Resolution " << queue.Dpi << "dpi/" << queue.Dpi << " dpi: \"<</HWResolution["
-        << queue.Dpi << " " << queue.Dpi << "]>>setpagedevice\"\n*CloseUI: *Resolution\n";
+    ppd << "*OpenUI *Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n*DefaultResolution: " << queue.Dpi
+        << "dpi\n*Resolution " << queue.Dpi << "dpi/" << queue.Dpi << " dpi: \"<</HWResolution[" << queue.Dpi << " "
+        << queue.Dpi << "]>>setpagedevice\"\n*CloseUI: *Resolution\n";
     return ppd.str();
 }
 
-} // namespace
+}  // namespace
 
 std::string TCupsServer::UnavailableReason()
 {
@@ -160,8 +160,8 @@ void TCupsServer::Start()
     FRoot = pattern;
     const fs::path root(FRoot);
     // The scheduler's helpers run as the lp user and must reach the folders.
-    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-            | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "log", "out", "bin/backend"})
         fs::create_directories(root / folder);
     fs::permissions(root / "out", fs::perms::all | fs::perms::sticky_bit);
@@ -174,35 +174,39 @@ void TCupsServer::Start()
     // appear only when it is complete. Mode 0700 lets it run as root when the
     // server does, so it can write wherever the test asks.
     WriteFile(root / "bin/backend/pexaro-file",
-        "#!/bin/sh\n"
-        "if [ $# -eq 0 ]; then echo 'file pexaro-file \"Pexaro\" \"Pexaro test output\"'; exit 0; fi\n"
-        "out='" + FOut + "'/job-$1\n"
-        "printf '%s\\n' \"$3\" > \"$out.title\"\n"
-        "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
-        "mv \"$out.part\" \"$out.pdf\"\n",
-        fs::perms::owner_all);
+              "#!/bin/sh\n"
+              "if [ $# -eq 0 ]; then echo 'file pexaro-file \"Pexaro\" \"Pexaro test output\"'; exit 0; fi\n"
+              "out='" +
+                  FOut +
+                  "'/job-$1\n"
+                  "printf '%s\\n' \"$3\" > \"$out.title\"\n"
+                  "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
+                  "mv \"$out.part\" \"$out.pdf\"\n",
+              fs::perms::owner_all);
 
     WriteFile(root / "conf/cups-files.conf",
-        "ServerRoot " + FRoot + "/conf\nServerBin " + FRoot + "/bin\nRequestRoot " + FRoot + "/spool\nTempDir "
-            + FRoot + "/tmp\nCacheDir " + FRoot + "/cache\nStateDir " + FRoot + "/state\n"
-            + "DataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\nErrorLog " + FRoot
-            + "/log/error_log\nAccessLog " + FRoot + "/log/access_log\nPageLog " + FRoot + "/log/page_log\n",
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+              "ServerRoot " + FRoot + "/conf\nServerBin " + FRoot + "/bin\nRequestRoot " + FRoot + "/spool\nTempDir " +
+                  FRoot + "/tmp\nCacheDir " + FRoot + "/cache\nStateDir " + FRoot + "/state\n" +
+                  "DataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\nErrorLog " + FRoot +
+                  "/log/error_log\nAccessLog " + FRoot + "/log/access_log\nPageLog " + FRoot + "/log/page_log\n",
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     WriteFile(root / "conf/cupsd.conf",
-        "Listen " + FSocket + "\n"
-            "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nLogLevel warn\nDefaultAuthType None\n"
-            "PreserveJobHistory Off\n"
-            "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-            "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\nSubscriptionPrivateAccess all\n"
-            "SubscriptionPrivateValues none\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n",
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+              "Listen " + FSocket +
+                  "\n"
+                  "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nLogLevel warn\nDefaultAuthType None\n"
+                  "PreserveJobHistory Off\n"
+                  "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                  "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\nSubscriptionPrivateAccess all\n"
+                  "SubscriptionPrivateValues none\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n",
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
     FPid = Spawn({kCupsd, "-f", "-c", FRoot + "/conf/cupsd.conf", "-s", FRoot + "/conf/cups-files.conf"},
-        FRoot + "/log/stdout");
+                 FRoot + "/log/stdout");
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
-        if (http_t* http = httpConnect2(FSocket.c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 200, nullptr)) {
+        if (http_t* http =
+                httpConnect2(FSocket.c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 200, nullptr)) {
             httpClose(http);
             break;
         }
@@ -245,8 +249,8 @@ void TCupsServer::Run(const std::vector<std::string>& arguments) const
 void TCupsServer::AddPdfQueue(const TPdfQueue& queue)
 {
     const std::string ppd = FRoot + "/" + queue.Name + ".ppd";
-    WriteFile(ppd, MakePpd(queue), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-            | fs::perms::others_read);
+    WriteFile(ppd, MakePpd(queue),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     Run({kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd});
 }
 

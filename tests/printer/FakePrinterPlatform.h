@@ -22,7 +22,7 @@ public:
     int DefaultIndex = 0;
     std::map<TRvDeviceCap, int> Caps;
     bool DialogAnswer = false;
-    int DialogChoice = 0; // the printer a confirmed dialog makes current
+    int DialogChoice = 0;  // the printer a confirmed dialog makes current
 
     // What the layer did.
     int Enumerations = 0;
@@ -30,7 +30,7 @@ public:
     int Discards = 0;
     int IndexReads = 0;
     std::string JobTitle;
-    std::string DocumentTitle; // the job title when the document began
+    std::string DocumentTitle;  // the job title when the document began
     bool DocumentOpen = false;
     int DocumentsEnded = 0;
     int DocumentsAborted = 0;

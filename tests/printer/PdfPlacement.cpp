@@ -14,12 +14,12 @@ QString RunTool(const QString& program, const QStringList& arguments)
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError()))
-                                     .toStdString());
+        throw std::runtime_error(
+            (program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError())).toStdString());
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-} // namespace
+}  // namespace
 
 TPdfPlacement MeasurePdf(const std::string& pdf)
 {
@@ -50,7 +50,8 @@ TPdfPlacement MeasurePdf(const std::string& pdf)
 
     const TTempFolder folder;
     const QString stem = QString::fromStdString(folder.File("page"));
-    RunTool("pdftoppm", {"-r", QString::number(TPdfPlacement::RenderDpi), "-f", "1", "-l", "1", "-singlefile", file, stem});
+    RunTool("pdftoppm",
+            {"-r", QString::number(TPdfPlacement::RenderDpi), "-f", "1", "-l", "1", "-singlefile", file, stem});
     const QImage page = QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
     if (page.isNull())
         throw std::runtime_error("pdftoppm wrote no page");

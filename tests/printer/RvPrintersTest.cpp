@@ -1,5 +1,5 @@
-#include "FakePrinterPlatform.h"
 #include "RvPrinters.h"
+#include "FakePrinterPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using TRecords = std::vector<TRvPrinterRecord>;
 
-constexpr std::uint32_t kShared = 0x8; // some other attribute bit
+constexpr std::uint32_t kShared = 0x8;  // some other attribute bit
 
 struct TCheckCase {
     const char* Name;
@@ -48,7 +48,8 @@ TEST_P(CheckNoPrinterTest, DecidesOnTheFirstPrinterThatIsNotHidden)
     EXPECT_EQ(platform.CapReads, 0) << "the device is not asked when there is no printer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Printers, CheckNoPrinterTest,
+INSTANTIATE_TEST_SUITE_P(
+    Printers, CheckNoPrinterTest,
     testing::Values(
         TCheckCase{"NoPrinters", {}, false},
         TCheckCase{"OnlyHidden", {{"a", PRINTER_ATTRIBUTE_HIDDEN}, {"b", PRINTER_ATTRIBUTE_HIDDEN | kShared}}, false},
@@ -123,17 +124,17 @@ TEST_P(SnapshotChangeTest, ADifferentListDiscardsTheCurrentPrinterObject)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SnapshotChangeTest,
-    testing::Values(
-        TSameCase{"BothEmpty", {}, {}, true},
-        TSameCase{"SamePrinters", {{"a", 0}, {"b", kShared}}, {{"a", 0}, {"b", kShared}}, true},
-        TSameCase{"PrinterAdded", {{"a", 0}}, {{"a", 0}, {"b", 0}}, false},
-        TSameCase{"PrinterRemoved", {{"a", 0}, {"b", 0}}, {{"a", 0}}, false},
-        TSameCase{"FirstPrinterInstalled", {}, {{"a", 0}}, false},
-        TSameCase{"NameChanged", {{"a", 0}, {"b", 0}}, {{"a", 0}, {"c", 0}}, false},
-        TSameCase{"NameCaseChanged", {{"pdf", 0}}, {{"PDF", 0}}, false},
-        TSameCase{"OtherOrder", {{"a", 0}, {"b", 0}}, {{"b", 0}, {"a", 0}}, false},
-        TSameCase{"AttributeChanged", {{"a", 0}}, {{"a", PRINTER_ATTRIBUTE_HIDDEN}}, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SnapshotChangeTest,
+    testing::Values(TSameCase{"BothEmpty", {}, {}, true},
+                    TSameCase{"SamePrinters", {{"a", 0}, {"b", kShared}}, {{"a", 0}, {"b", kShared}}, true},
+                    TSameCase{"PrinterAdded", {{"a", 0}}, {{"a", 0}, {"b", 0}}, false},
+                    TSameCase{"PrinterRemoved", {{"a", 0}, {"b", 0}}, {{"a", 0}}, false},
+                    TSameCase{"FirstPrinterInstalled", {}, {{"a", 0}}, false},
+                    TSameCase{"NameChanged", {{"a", 0}, {"b", 0}}, {{"a", 0}, {"c", 0}}, false},
+                    TSameCase{"NameCaseChanged", {{"pdf", 0}}, {{"PDF", 0}}, false},
+                    TSameCase{"OtherOrder", {{"a", 0}, {"b", 0}}, {{"b", 0}, {"a", 0}}, false},
+                    TSameCase{"AttributeChanged", {{"a", 0}}, {{"a", PRINTER_ATTRIBUTE_HIDDEN}}, false}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Snapshot, ReadsRecordsByIndex)
@@ -238,7 +239,7 @@ TEST_P(DialogTest, ConfirmingWithoutAVisiblePrinterRaisesNoPrinter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DialogTest, testing::Values(TDialogKind::Print, TDialogKind::Setup),
-    [](const auto& p) { return std::string(p.param == TDialogKind::Print ? "Print" : "Setup"); });
+                         [](const auto& p) { return std::string(p.param == TDialogKind::Print ? "Print" : "Setup"); });
 
 struct TMetricCase {
     const char* Name;
@@ -266,13 +267,15 @@ TEST_P(MetricTest, ReadsTheDeviceOnEveryCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, MetricTest,
-    testing::Values(
-        TMetricCase{"PaperSize", &TRvPrinter::GetPaperSize, TRvDeviceCap::PhysicalWidth, TRvDeviceCap::PhysicalHeight},
-        TMetricCase{"PrintableOffset", &TRvPrinter::GetPrintableOffset, TRvDeviceCap::PhysicalOffsetX,
-            TRvDeviceCap::PhysicalOffsetY},
-        TMetricCase{"PrintableSize", &TRvPrinter::GetPrintableSize, TRvDeviceCap::HorzRes, TRvDeviceCap::VertRes},
-        TMetricCase{"Resolution", &TRvPrinter::GetResolution, TRvDeviceCap::LogPixelsX, TRvDeviceCap::LogPixelsY}),
-    [](const auto& p) { return std::string(p.param.Name); });
+                         testing::Values(TMetricCase{"PaperSize", &TRvPrinter::GetPaperSize,
+                                                     TRvDeviceCap::PhysicalWidth, TRvDeviceCap::PhysicalHeight},
+                                         TMetricCase{"PrintableOffset", &TRvPrinter::GetPrintableOffset,
+                                                     TRvDeviceCap::PhysicalOffsetX, TRvDeviceCap::PhysicalOffsetY},
+                                         TMetricCase{"PrintableSize", &TRvPrinter::GetPrintableSize,
+                                                     TRvDeviceCap::HorzRes, TRvDeviceCap::VertRes},
+                                         TMetricCase{"Resolution", &TRvPrinter::GetResolution, TRvDeviceCap::LogPixelsX,
+                                                     TRvDeviceCap::LogPixelsY}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Document, BeginsWithTheTitleDrawsAndEnds)
 {
@@ -294,4 +297,4 @@ TEST(Document, BeginsWithTheTitleDrawsAndEnds)
     EXPECT_EQ(platform.DocumentsEnded, 1);
 }
 
-} // namespace
+}  // namespace

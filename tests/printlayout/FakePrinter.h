@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordingDesktop.h"
 #include "PrintLayout.h"
+#include "RecordingDesktop.h"
 #include "RvPrinters.h"
 
 #include <QImage>

@@ -144,8 +144,8 @@ TEST(PrintDialog, ControlsAsLaidOut)
             text = button->text();
         EXPECT_EQ(text.toStdString(), c.Text) << c.Name;
     }
-    for (QWidget* shape : {static_cast<QWidget*>(d.S_Paper), static_cast<QWidget*>(d.S_Print),
-                           static_cast<QWidget*>(d.Shape1)})
+    for (QWidget* shape :
+         {static_cast<QWidget*>(d.S_Paper), static_cast<QWidget*>(d.S_Print), static_cast<QWidget*>(d.Shape1)})
         EXPECT_EQ(shape->parentWidget(), d.ScrollBox1->widget());
 
     EXPECT_EQ(d.S_Width->Text(), QStringLiteral("128"));
@@ -158,9 +158,9 @@ TEST(PrintDialog, ControlsAsLaidOut)
     EXPECT_TRUE(f.Desktop.Messages.empty());
 
     // The tab order, the scroll box (which takes no focus) included.
-    const std::vector<QWidget*> order = {d.B_Setup,           d.B_Print,      d.ScrollBox1,   d.S_Width->Edit(),
-                                         d.S_Height->Edit(),  d.RadioButton1, d.RadioButton2, d.RadioButton3,
-                                         d.RadioButton4,      d.Button1};
+    const std::vector<QWidget*> order = {d.B_Setup,          d.B_Print,      d.ScrollBox1,   d.S_Width->Edit(),
+                                         d.S_Height->Edit(), d.RadioButton1, d.RadioButton2, d.RadioButton3,
+                                         d.RadioButton4,     d.Button1};
     std::vector<QWidget*> chain;
     QWidget* w = d.B_Setup;
     do {
@@ -379,8 +379,7 @@ TEST(PrintDialog, PicturesThatCannotBeReadFailLoadPicture)
     WriteJpeg(f.Folder.File("IMG_0002.JPG"), 64, 48, SolidPattern(Gray(10)));
     WriteNotBitmap(f.Folder.File("broken.jpg"));
     // A JPEG whose shown extension is not exactly ".jpg" is read as a bitmap.
-    EXPECT_THROW(f.Dialog.LoadPicture(f.Folder.File("IMG_0002.JPG"), f.Folder.File("IMG_0002.JPG")),
-                 EInvalidGraphic);
+    EXPECT_THROW(f.Dialog.LoadPicture(f.Folder.File("IMG_0002.JPG"), f.Folder.File("IMG_0002.JPG")), EInvalidGraphic);
     EXPECT_THROW(f.Dialog.LoadPicture(f.Folder.File("broken.jpg"), f.Folder.File("broken.jpg")), EJpegError);
     EXPECT_THROW(f.Dialog.LoadPicture(f.Folder.File("gone.bmp"), f.Folder.File("gone.bmp")), EFOpenError);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

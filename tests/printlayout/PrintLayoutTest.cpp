@@ -1,5 +1,5 @@
-#include "FakePrinter.h"
 #include "PrintLayout.h"
+#include "FakePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TPageMetrics Landscape(const TPageMetrics& m)
 {
-    return {m.PaperHeight, m.PaperWidth,      m.OffsetY,     m.OffsetX,
+    return {m.PaperHeight,     m.PaperWidth,     m.OffsetY,     m.OffsetX,
             m.PrintableHeight, m.PrintableWidth, m.ResolutionY, m.ResolutionX};
 }
 
@@ -28,7 +28,9 @@ TEST(PreviewPage, Table)
         // A square printable area takes the landscape branch: width 160.
         {"square", {1000, 2000, 0, 0, 900, 900, 300, 300}, {{0, 0, 160, 320}, {0, 0, 150, 150}, 6}},
         // The orientation comes from the printable area, the scale from the page.
-        {"portrait area on a wide sheet", {3200, 1600, 10, 20, 100, 200, 300, 300}, {{0, 0, 320, 160}, {1, 2, 10, 20}, 10}},
+        {"portrait area on a wide sheet",
+         {3200, 1600, 10, 20, 100, 200, 300, 300},
+         {{0, 0, 320, 160}, {1, 2, 10, 20}, 10}},
         // Below 160 device pixels the scale would be 0: one device pixel per
         // preview pixel instead.
         {"page below 160 pixels", {100, 150, 5, 5, 90, 140, 72, 72}, {{0, 0, 106, 160}, {5, 5, 90, 140}, 1}},
@@ -47,13 +49,10 @@ TEST(CoupledSide, Table)
     };
     const TCase cases[] = {
         {1600, 1200, 128, 97, 171},  // 96 + 1: the 1 is always added
-        {1600, 1200, 97, 73, 130},
-        {1600, 1200, 201, 151, 269},
+        {1600, 1200, 97, 73, 130},   {1600, 1200, 201, 151, 269},
         {1000, 1000, 128, 129, 129},  // exact division still gains 1
-        {1200, 1600, 128, 171, 97},
-        {1600, 1200, 0, 1, 1},
-        {1600, 1200, 700, 526, 934},
-        {1600, 1200, -5, -2, -5},  // Trunc(-3.75) + 1, Trunc(-6.67) + 1
+        {1200, 1600, 128, 171, 97},  {1600, 1200, 0, 1, 1},
+        {1600, 1200, 700, 526, 934}, {1600, 1200, -5, -2, -5},  // Trunc(-3.75) + 1, Trunc(-6.67) + 1
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(HeightFromWidth(c.PictureWidth, c.PictureHeight, c.Given), c.Height) << c.Given;

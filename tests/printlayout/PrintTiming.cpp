@@ -65,8 +65,8 @@ int main(int argc, char** argv)
         dialog.B_Print->click();
         std::printf("%s (%d x %d): LoadPicture %lld ms, confirmed to queued %lld ms, PDF %lld KB, messages %zu\n",
                     picture.Name, picture.Width, picture.Height, static_cast<long long>(loadMs),
-                    static_cast<long long>(queuedMs),
-                    static_cast<long long>(std::filesystem::file_size(pdf) / 1024), desktop.Messages.size());
+                    static_cast<long long>(queuedMs), static_cast<long long>(std::filesystem::file_size(pdf) / 1024),
+                    desktop.Messages.size());
     }
     return 0;
 }

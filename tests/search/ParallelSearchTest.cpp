@@ -29,11 +29,12 @@ std::string Listing(const std::string& Root, int Workers)
 // than a few chunks, so that helpers, the parallel sort and its merges all work.
 TEST(ParallelSearch, GivesTheSameListAsOneThread)
 {
-    static const char* const Folders[] = {"2019/", "2019/京都/", "2019/kyoto/", "2019/Kyoto/", "写真/", "写真/運動会/",
-                                          "DCIM/100CANON/", "dcim/100canon/", "ｱﾙﾊﾞﾑ/", "アルバム/", "Straße/", ""};
-    static const char* const Patterns[] = {"IMG_%04d.JPG", "img_%04d.jpg", "DSC_%04d.Jpg", "写真_%04d.jpg",
-                                           "ﾊﾟﾉﾗﾏ%d.JPG", "パノラマ%d.jpg", "Scan%04d.BMP", "ß%d.jpg",
-                                           "ss%d.JPG", "clip%d.MOV", "photo%d.jpeg", "bad\xff%d.jpg"};
+    static const char* const Folders[] = {"2019/",  "2019/京都/",   "2019/kyoto/",    "2019/Kyoto/",
+                                          "写真/",  "写真/運動会/", "DCIM/100CANON/", "dcim/100canon/",
+                                          "ｱﾙﾊﾞﾑ/", "アルバム/",    "Straße/",        ""};
+    static const char* const Patterns[] = {"IMG_%04d.JPG", "img_%04d.jpg",   "DSC_%04d.Jpg", "写真_%04d.jpg",
+                                           "ﾊﾟﾉﾗﾏ%d.JPG",  "パノラマ%d.jpg", "Scan%04d.BMP", "ß%d.jpg",
+                                           "ss%d.JPG",     "clip%d.MOV",     "photo%d.jpeg", "bad\xff%d.jpg"};
     TTempFolder Tree;
     std::mt19937 Random(17);
     for (int i = 0; i < 4000; ++i) {
@@ -44,7 +45,9 @@ TEST(ParallelSearch, GivesTheSameListAsOneThread)
         if (i % 50 == 0) {
             std::string Twin = Name;
             for (char& c : Twin)
-                c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+                c = (c >= 'a' && c <= 'z')   ? static_cast<char>(c - 32)
+                    : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32)
+                                             : c;
             Tree.MakeFile(Folder + Twin);
         }
     }
@@ -55,4 +58,4 @@ TEST(ParallelSearch, GivesTheSameListAsOneThread)
         EXPECT_TRUE(Listing(Tree.Text(), Workers) == One) << Workers << " workers";
 }
 
-}
+}  // namespace

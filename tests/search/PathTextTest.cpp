@@ -13,28 +13,17 @@ struct TExtensionCase {
 TEST(HasExtension, FollowsTheLastDotAfterTheLastSlash)
 {
     const TExtensionCase Cases[] = {
-        {"IMG_0001.JPG", ".jpg", true},
-        {"img_0001.jpg", ".JPG", true},
-        {"a.JpG", ".jpg", true},
-        {".bmp", ".bmp", true},
-        {"x.BMP", ".bmp", true},
-        {"photo.jpeg", ".jpg", false},
-        {"scan.png", ".jpg", false},
-        {"a.jpg.txt", ".jpg", false},
-        {"a.txt.jpg", ".jpg", true},
-        {"jpg", ".jpg", false},
-        {"a.jpg ", ".jpg", false},
-        {"/x.jpg/name", ".jpg", false},
-        {"/x.y/name", "", true},
-        {"name", "", true},
-        {"name.", ".", true},
-        {"/folder.d/b.JPG", ".jpg", true},
-        {"写真.JPG", ".jpg", true},
-        {"写真.ＪＰＧ", ".jpg", false},
-        {"a.ÄBC", ".äbc", true},
-        {"a.äbc", ".ÄBC", true},
-        {"a.TIFF", ".tiff", true},
-        {"a.\xff", ".jpg", false},
+        {"IMG_0001.JPG", ".jpg", true}, {"img_0001.jpg", ".JPG", true},
+        {"a.JpG", ".jpg", true},        {".bmp", ".bmp", true},
+        {"x.BMP", ".bmp", true},        {"photo.jpeg", ".jpg", false},
+        {"scan.png", ".jpg", false},    {"a.jpg.txt", ".jpg", false},
+        {"a.txt.jpg", ".jpg", true},    {"jpg", ".jpg", false},
+        {"a.jpg ", ".jpg", false},      {"/x.jpg/name", ".jpg", false},
+        {"/x.y/name", "", true},        {"name", "", true},
+        {"name.", ".", true},           {"/folder.d/b.JPG", ".jpg", true},
+        {"写真.JPG", ".jpg", true},     {"写真.ＪＰＧ", ".jpg", false},
+        {"a.ÄBC", ".äbc", true},        {"a.äbc", ".ÄBC", true},
+        {"a.TIFF", ".tiff", true},      {"a.\xff", ".jpg", false},
     };
     for (const TExtensionCase& Case : Cases)
         EXPECT_EQ(HasExtension(Case.Name, Case.Ext), Case.Expected) << Case.Name << " vs " << Case.Ext;
@@ -80,7 +69,9 @@ TEST(ShowableText, ReadsPartsThatAreNotUtf8AsCp932)
         {"\x83\x4C\x83\x84\x83\x6D\x83\x93.jpg", "キヤノン.jpg"},
         {"写真/\x83\x4C\x83\x84\x83\x6D\x83\x93/\xB6\xD2\xD7.jpg", "写真/キヤノン/ｶﾒﾗ.jpg"},
         {"bad\xff.jpg", "bad\uFFFD.jpg"},
-        {"A\x80" "B\x81 C", "A\uFFFDB\uFFFD C"},
+        {"A\x80"
+         "B\x81 C",
+         "A\uFFFDB\uFFFD C"},
         {"\x83/x", "\uFFFD/x"},
         {"\x85\x40.jpg", "\uFFFD.jpg"},
         {"\x83\x4C\x1A", "キ\x1A"},
@@ -90,4 +81,4 @@ TEST(ShowableText, ReadsPartsThatAreNotUtf8AsCp932)
         EXPECT_EQ(ShowableText(Bytes), Expected) << Bytes;
 }
 
-}
+}  // namespace

@@ -37,8 +37,8 @@ TEST(PictureList, IgnoresCaseOnlyWhenTellingEntriesApart)
 {
     for (const char* Locale : Locales) {
         TPictureList List(Locale);
-        for (const char* Name : {"A.jpg", "あ.jpg", "ア.jpg", "ｱ.jpg", "a.jpg", "ａ.jpg", "ß.jpg", "ss.jpg", "SS.JPG",
-                                 "Ａ.JPG"})
+        for (const char* Name :
+             {"A.jpg", "あ.jpg", "ア.jpg", "ｱ.jpg", "a.jpg", "ａ.jpg", "ß.jpg", "ss.jpg", "SS.JPG", "Ａ.JPG"})
             List.Add("/p/", Name);
         List.Finish();
         const std::vector<std::string> Found = Paths(List);
@@ -57,8 +57,8 @@ TEST(PictureList, IgnoresCaseOnlyWhenTellingEntriesApart)
 TEST(PictureList, OrdersByLocaleIgnoringCase)
 {
     const std::vector<std::pair<std::string, std::string>> Added = {
-        {"/Beta/", "a.jpg"}, {"/写真/", "B.JPG"},  {"/alpha/", "x.jpg"}, {"/gamma/", "a.jpg"},
-        {"/Gamma/", "B.JPG"}, {"/あ/", "c.jpg"},    {"/alpha/", "Y.jpg"}, {"/Zeta/", "a.jpg"},
+        {"/Beta/", "a.jpg"},   {"/写真/", "B.JPG"},   {"/alpha/", "x.jpg"},  {"/gamma/", "a.jpg"},
+        {"/Gamma/", "B.JPG"},  {"/あ/", "c.jpg"},     {"/alpha/", "Y.jpg"},  {"/Zeta/", "a.jpg"},
         {"/alpha/", "あ.jpg"}, {"/alpha/", "か.jpg"}, {"/alpha/", "い.jpg"}, {"/カ/", "a.jpg"},
     };
     const std::vector<std::string> Expected = {
@@ -81,7 +81,8 @@ TEST(PictureList, KeepsTheFolderAsWalkedAndTheNameAsFound)
     List.Add("/Fotos/Trip/", "ÄRGER.Bmp");
     List.Add("", "Loose.JPG");
     List.Finish();
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{"/Fotos/Trip/ärger.bmp", "/Fotos/Trip/img_0001.jpg", "loose.jpg"}));
+    EXPECT_EQ(Paths(List),
+              (std::vector<std::string>{"/Fotos/Trip/ärger.bmp", "/Fotos/Trip/img_0001.jpg", "loose.jpg"}));
     EXPECT_EQ(DiskPaths(List),
               (std::vector<std::string>{"/Fotos/Trip/ÄRGER.Bmp", "/Fotos/Trip/IMG_0001.JPG", "Loose.JPG"}));
 }
@@ -97,8 +98,8 @@ TEST(PictureList, DropsPathsThatDifferOnlyInCase)
     List.Add("/r/A/deeper/", "y.jpg");
     List.Add("/r/a/DEEPER/", "Y.jpg");
     List.Finish();
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{"/r/A/deeper/y.jpg", "/r/A/x.jpg", "/r/Other/memo.jpg",
-                                                     "/r/Sub/memo.jpg"}));
+    EXPECT_EQ(Paths(List),
+              (std::vector<std::string>{"/r/A/deeper/y.jpg", "/r/A/x.jpg", "/r/Other/memo.jpg", "/r/Sub/memo.jpg"}));
     EXPECT_EQ(List.DiskPath(1), "/r/A/x.jpg");
 }
 
@@ -109,20 +110,20 @@ TEST(PictureList, ShowsNamesThatAreNotUtf8AsCp932AndKeepsThemForTheDisk)
     const std::string Canon = "\x83\x4C\x83\x84\x83\x6D\x83\x93";
     const std::vector<std::pair<std::string, std::string>> Added = {
         {"/p/", Canon + ".JPG"},
-        {"/p/", Canon + ".jpg"},       // the same name but for case: dropped
-        {"/p/", "キヤノン.jpg"},       // the same look in UTF-8: another file
-        {"/p/", "\x83\x41.jpg"},       // ア: its second byte is "A" ...
-        {"/p/", "\x83\x61.jpg"},       // ... and ヂ's "a", yet they differ
-        {"/p/", "\x87\x54.jpg"},       // Ⅰ, which CP932 also has ...
-        {"/p/", "\xFA\x4A.jpg"},       // ... at another place
+        {"/p/", Canon + ".jpg"},  // the same name but for case: dropped
+        {"/p/", "キヤノン.jpg"},  // the same look in UTF-8: another file
+        {"/p/", "\x83\x41.jpg"},  // ア: its second byte is "A" ...
+        {"/p/", "\x83\x61.jpg"},  // ... and ヂ's "a", yet they differ
+        {"/p/", "\x87\x54.jpg"},  // Ⅰ, which CP932 also has ...
+        {"/p/", "\xFA\x4A.jpg"},  // ... at another place
         {"/p/", "bad\xff.JPG"},
-        {"/p/", "bad\xfe.jpg"},        // neither UTF-8 nor CP932, as the one before
-        {"/p/", "BAD\xff.jpg"},        // the first one but for case: dropped
-        {"/\x8E\xCA\x90\x5E/", "A.jpg"}, // 写真 in CP932
+        {"/p/", "bad\xfe.jpg"},           // neither UTF-8 nor CP932, as the one before
+        {"/p/", "BAD\xff.jpg"},           // the first one but for case: dropped
+        {"/\x8E\xCA\x90\x5E/", "A.jpg"},  // 写真 in CP932
         {"/p\xff/", "a.jpg"},
     };
     const std::multiset<std::string> Shown = {
-        "/p/キヤノン.jpg", "/p/キヤノン.jpg", "/p/ア.jpg",         "/p/ヂ.jpg",       "/p/ⅰ.jpg",
+        "/p/キヤノン.jpg", "/p/キヤノン.jpg",  "/p/ア.jpg",        "/p/ヂ.jpg",   "/p/ⅰ.jpg",
         "/p/ⅰ.jpg",        "/p/bad\uFFFD.jpg", "/p/bad\uFFFD.jpg", "/写真/a.jpg", "/p\uFFFD/a.jpg",
     };
     for (const char* Locale : Locales) {
@@ -136,7 +137,8 @@ TEST(PictureList, ShowsNamesThatAreNotUtf8AsCp932AndKeepsThemForTheDisk)
         const std::vector<std::string> OnDisk = DiskPaths(List);
         for (const auto& [Folder, Name] : Added) {
             const bool Dropped = Name == Canon + ".jpg" || Name == "BAD\xff.jpg";
-            EXPECT_EQ(std::count(OnDisk.begin(), OnDisk.end(), Folder + Name), Dropped ? 0 : 1) << Locale << " " << Name;
+            EXPECT_EQ(std::count(OnDisk.begin(), OnDisk.end(), Folder + Name), Dropped ? 0 : 1)
+                << Locale << " " << Name;
         }
     }
 }
@@ -161,7 +163,7 @@ TEST(PictureList, DeletesByIndexAndGuardsItsRange)
 // path at its sorted place, skipping equal ones, would give.
 TEST(PictureList, MatchesSortedInsertionOnRandomNames)
 {
-    const char* const Pieces[] = {"a", "A", "b", "B", "é", "É", "e", "ß", "ss",
+    const char* const Pieces[] = {"a",  "A",  "b",  "B", "é",  "É", "e", "ß", "ss",
                                   "SS", "あ", "ア", "ｱ", "写", "-", " ", "1"};
     const char* const Folders[] = {"/r/", "/r/X/", "/r/x/", "/R/", "/r/é/", "/r/É/"};
     std::mt19937 Random(7);
@@ -196,4 +198,4 @@ TEST(PictureList, MatchesSortedInsertionOnRandomNames)
     ucol_close(Collator);
 }
 
-}
+}  // namespace

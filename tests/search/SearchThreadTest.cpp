@@ -42,9 +42,9 @@ std::vector<std::string> Search(const std::string& Root, std::vector<std::string
 TEST(SearchThread, ListsJpegAndBitmapFilesOnly)
 {
     TTempFolder Tree;
-    for (const char* File : {"IMG_0001.JPG", "photo.jpeg", "scan.png", "pic.jpe", "notes.txt", ".bmp", "x.Bmp",
-                             "holiday.jpg/Inner.BMP", ".hidden/deep.jpg", "Sub/Memo.JPG", "sub2/memo.jpg",
-                             "Empty/.keep", "Dup/X.JPG", "Dup/x.jpg"})
+    for (const char* File :
+         {"IMG_0001.JPG", "photo.jpeg", "scan.png", "pic.jpe", "notes.txt", ".bmp", "x.Bmp", "holiday.jpg/Inner.BMP",
+          ".hidden/deep.jpg", "Sub/Memo.JPG", "sub2/memo.jpg", "Empty/.keep", "Dup/X.JPG", "Dup/x.jpg"})
         Tree.MakeFile(File);
     Tree.MakeLink("linked.jpg", "IMG_0001.JPG");
     Tree.MakeLink("dangling.jpg", "nowhere.jpg");
@@ -65,9 +65,9 @@ TEST(SearchThread, OrdersMixedCaseAndJapaneseNames)
     for (const char* File : {"Beta/a.jpg", "alpha/x.jpg", "写真/B.JPG", "あ/c.jpg", "alpha/ア.jpg", "alpha/あ.jpg",
                              "Zeta/ｱ.jpg", "zeta/ß.jpg", "zeta/SS.jpg"})
         Tree.MakeFile(File);
-    EXPECT_EQ(Search(Tree.Text()), (std::vector<std::string>{"alpha/x.jpg", "alpha/あ.jpg", "alpha/ア.jpg", "Beta/a.jpg",
-                                                             "zeta/ss.jpg", "zeta/ß.jpg", "Zeta/ｱ.jpg", "あ/c.jpg",
-                                                             "写真/b.jpg"}));
+    EXPECT_EQ(Search(Tree.Text()),
+              (std::vector<std::string>{"alpha/x.jpg", "alpha/あ.jpg", "alpha/ア.jpg", "Beta/a.jpg", "zeta/ss.jpg",
+                                        "zeta/ß.jpg", "Zeta/ｱ.jpg", "あ/c.jpg", "写真/b.jpg"}));
 }
 
 TEST(SearchThread, FollowsLinksButNotBackUpItsOwnPath)
@@ -136,8 +136,8 @@ TEST(SearchThread, HandlesRootsThatCannotBeWalked)
     TTempFolder Tree;
     Tree.MakeFile("file.jpg");
     Tree.MakeFolder("empty");
-    for (const std::string& Root : {Tree.Text() + "missing/", Tree.Text() + "file.jpg/", Tree.Text() + "empty/",
-                                    std::string()})
+    for (const std::string& Root :
+         {Tree.Text() + "missing/", Tree.Text() + "file.jpg/", Tree.Text() + "empty/", std::string()})
         EXPECT_TRUE(Search(Root).empty()) << Root;
 }
 
@@ -163,8 +163,8 @@ TEST(SearchThread, ShowsNamesThatAreNotUtf8AndKeepsThemForTheDisk)
     Tree.MakeFile("\x83\x4C\x83\x84\x83\x6D\x83\x93.JPG");
     Tree.MakeFile("\x8E\xCA\x90\x5E/IMG_0001.JPG");
     std::vector<std::string> OnDisk;
-    EXPECT_EQ(Search(Tree.Text(), &OnDisk), (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg",
-                                                                       "キヤノン.jpg", "写真/img_0001.jpg"}));
+    EXPECT_EQ(Search(Tree.Text(), &OnDisk),
+              (std::vector<std::string>{"bad\uFFFD.jpg", "f\uFFFD/ok.jpg", "キヤノン.jpg", "写真/img_0001.jpg"}));
     ASSERT_EQ(OnDisk.size(), 4U);
     for (const std::string& Path : OnDisk)
         EXPECT_EQ(access(Path.c_str(), R_OK), 0) << Path;
@@ -313,7 +313,8 @@ TEST(SearchThread, DestructionStopsTheWalk)
     WriteFolders(Tree.Text(), Folders, 1000);
     auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Search(Tree.Text()).size(), static_cast<std::size_t>(Folders * 1000));
-    const double WholeWalk = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    const double WholeWalk =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
 
     // The walk opens every folder it enters: once it has opened one of the
     // folders, whichever comes first, it is under way.
@@ -351,4 +352,4 @@ TEST(SearchThread, AStoppedSearchRaisesNoFinishedFlag)
     EXPECT_FALSE(List.Finished());
 }
 
-}
+}  // namespace

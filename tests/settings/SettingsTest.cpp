@@ -50,7 +50,10 @@ struct TFileCase {
     std::function<void(TSettings&)> Expect;  // changes from KeyDefaults()
 };
 
-std::ostream& operator<<(std::ostream& os, const TFileCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const TFileCase& c)
+{
+    return os << c.Name;
+}
 
 void Time(TSettings& s, int time)
 {
@@ -99,10 +102,26 @@ const TFileCase FileCases[] = {
     {"ButtonNegativeIsZero", "[DEF]\nBUTTON=-1\n", Unchanged},
 
     {"SizeOneKeepsSmallPictures", "[DEF]\nSIZE=1\n", [](TSettings& s) { s.FSizeMode = 1; }},
-    {"SizeTwo", "[DEF]\nSIZE=2\n", [](TSettings& s) { s.FSizeMode = 2; s.Percentage = 75; }},
-    {"SizeThree", "[DEF]\nSIZE=3\n", [](TSettings& s) { s.FSizeMode = 3; s.Percentage = 50; }},
-    {"SizeFour", "[DEF]\nSIZE=4\n", [](TSettings& s) { s.FSizeMode = 1; s.Percentage = 75; }},
-    {"SizeFiveHalfAreaNotEnlarged", "[DEF]\nSIZE=5\n", [](TSettings& s) { s.FSizeMode = 1; s.Percentage = 50; }},
+    {"SizeTwo", "[DEF]\nSIZE=2\n",
+     [](TSettings& s) {
+         s.FSizeMode = 2;
+         s.Percentage = 75;
+     }},
+    {"SizeThree", "[DEF]\nSIZE=3\n",
+     [](TSettings& s) {
+         s.FSizeMode = 3;
+         s.Percentage = 50;
+     }},
+    {"SizeFour", "[DEF]\nSIZE=4\n",
+     [](TSettings& s) {
+         s.FSizeMode = 1;
+         s.Percentage = 75;
+     }},
+    {"SizeFiveHalfAreaNotEnlarged", "[DEF]\nSIZE=5\n",
+     [](TSettings& s) {
+         s.FSizeMode = 1;
+         s.Percentage = 50;
+     }},
     {"SizeSixIsZero", "[DEF]\nSIZE=6\n", Unchanged},
     {"SizeNegativeIsZero", "[DEF]\nSIZE=-2\n", Unchanged},
 
@@ -114,17 +133,30 @@ const TFileCase FileCases[] = {
     {"Effect213IsNone", "[DEF]\nEFFECT=213\n", Unchanged},
     {"EffectNegativeIsNone", "[DEF]\nEFFECT=-3\n", Unchanged},
 
-    {"NamesIgnoreCase", "[def]\ntime=7\nDir=OFF\n", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
+    {"NamesIgnoreCase", "[def]\ntime=7\nDir=OFF\n",
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+     }},
     {"OtherSectionIgnored", "[OTHER]\nTIME=7\n", Unchanged},
     {"KeysBeforeAnySectionIgnored", "TIME=7\n[DEF]\n", Unchanged},
     {"SectionEndsAtNextHeading", "[DEF]\n[DEFAULT]\nTIME=7\n", Unchanged},
     {"FirstOccurrenceWins", "[DEF]\nTIME=7\ntime=9\n", [](TSettings& s) { Time(s, 7); }},
     {"FirstOccurrenceWinsAcrossSections", "[DEF]\nTIME=7\n[X]\n[DEF]\nTIME=9\nDIR=OFF\n",
-     [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+     }},
     {"SpacesAroundNamesAndValues", "  [ DEF ]  \n\t TIME  =  7 \t\n DIR = OFF \n",
-     [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+     }},
     {"QuotesAroundValueDropped", "[DEF]\nDIR=\"OFF\"\nEXIF='OFF'\nLOOP=\"OFF'\n",
-     [](TSettings& s) { s.FHideFileName = 1; s.FHideExif = 1; }},
+     [](TSettings& s) {
+         s.FHideFileName = 1;
+         s.FHideExif = 1;
+     }},
     {"QuotedLeadingBlanksConvert", "[DEF]\nTIME=\" 7\"\n", [](TSettings& s) { Time(s, 7); }},
     {"QuotedTrailingBlanksDoNotConvert", "[DEF]\nTIME=\"7 \"\n", Unchanged},
     {"CommentLines", "[DEF]\n;TIME=7\n# TIME=8\n", Unchanged},
@@ -133,9 +165,22 @@ const TFileCase FileCases[] = {
     {"IndentedLineIsNoContinuation", "[DEF]\nDIR=ON\n  TIME=7\n  [OTHER]\nEXIF=OFF\n",
      [](TSettings& s) { Time(s, 7); }},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[DEF]\nTIME=7\n", [](TSettings& s) { Time(s, 7); }},
-    {"CrLfLineEnds", "[DEF]\r\nTIME=7\r\nDIR=OFF\r\n", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
-    {"CrOnlyLineEnds", "[DEF]\rTIME=7\rDIR=OFF\r", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; }},
-    {"MixedLineEnds", "[DEF]\rTIME=7\nDIR=OFF\r\nEXIF=OFF", [](TSettings& s) { Time(s, 7); s.FHideFileName = 1; s.FHideExif = 1; }},
+    {"CrLfLineEnds", "[DEF]\r\nTIME=7\r\nDIR=OFF\r\n",
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+     }},
+    {"CrOnlyLineEnds", "[DEF]\rTIME=7\rDIR=OFF\r",
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+     }},
+    {"MixedLineEnds", "[DEF]\rTIME=7\nDIR=OFF\r\nEXIF=OFF",
+     [](TSettings& s) {
+         Time(s, 7);
+         s.FHideFileName = 1;
+         s.FHideExif = 1;
+     }},
     {"LastLineWithoutNewline", "[DEF]\nDIR=OFF", [](TSettings& s) { s.FHideFileName = 1; }},
     {"ValueOf2047CharactersKept", "[DEF]\nTIME=" + std::string(2046, '0') + "7\n", [](TSettings& s) { Time(s, 7); }},
     {"ValueCutAfter2047Characters", "[DEF]\nTIME=" + std::string(2047, '0') + "7\n", [](TSettings& s) { Time(s, 0); }},

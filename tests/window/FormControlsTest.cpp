@@ -4,8 +4,8 @@
 #include "WindowTest.h"
 
 #include "Controls.h"
-#include "Startup.h"
 #include "PexaroError.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "U_Thread.h"
 
@@ -33,7 +33,14 @@ struct TControlRow {
 };
 
 const TControlRow kControls[] = {
-    {"UpDown1", "TUpDown", "F_Form", {4, 4, 17, 17}, nullptr, "画像の表示時間（秒）、0にすると限界速度だが反応が鈍くなる", 0, {}},
+    {"UpDown1",
+     "TUpDown",
+     "F_Form",
+     {4, 4, 17, 17},
+     nullptr,
+     "画像の表示時間（秒）、0にすると限界速度だが反応が鈍くなる",
+     0,
+     {}},
     {"L_Time", "QLabel", "F_Form", {20, 4, 21, 17}, "3", nullptr, 19, Qt::white},
     {"l_exif", "QLabel", "F_Form", {8, 28, 4, 4}, "", nullptr, 11, Qt::cyan},
     {"Panel2", "TPanel", "F_Form", {48, 0, 553, 25}, nullptr, nullptr, 0, {}},
@@ -112,7 +119,8 @@ TEST_F(FormControls, StartsAsBlackScreenWithOnlyTheSearchPanel)
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1024, 768));
     EXPECT_EQ(form.Panel1->geometry(), QRect((1024 - 316) / 2, (768 - 308) / 2, 316, 308));
     EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 1024, 768));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{form.Panel2, form.UpDown1, form.L_Time, form.L_File, form.l_exif})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{form.Panel2, form.UpDown1, form.L_Time, form.L_File, form.l_exif})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_TRUE(form.Panel1->isVisible());
     EXPECT_TRUE(form.Label1->isVisible());
@@ -149,8 +157,9 @@ TEST_F(FormControls, SizeSettingShrinksAndCentresThePictureArea)
 
 TEST_F(FormControls, SettingsFileReachesTheWindow)
 {
-    TFormFixture fixture(Pictures.Text(),
-                         "[DEF]\nTIME=7\nDIR=OFF\nEXIF=OFF\nLOOP=OFF\nBUTTON=2\nSIZE=5\nEFFECT=205\nPREVIEW=ON\nSOUND_LOOP=OFF\n");
+    TFormFixture fixture(
+        Pictures.Text(),
+        "[DEF]\nTIME=7\nDIR=OFF\nEXIF=OFF\nLOOP=OFF\nBUTTON=2\nSIZE=5\nEFFECT=205\nPREVIEW=ON\nSOUND_LOOP=OFF\n");
     TF_Form& form = *fixture.Form;
     EXPECT_EQ(form.Timer2->interval(), 7001);
     EXPECT_EQ(form.UpDown1->Position(), 7);
@@ -263,7 +272,8 @@ TEST_F(FormControls, EndingDuringTheSearchStopsTheWalkBeforeTheListGoes)
         TFormFixture fixture(Pictures.Text());
         ASSERT_TRUE(fixture.Form->Searching());
         TMyThread* thread = fixture.Form->SearchThread();
-        QObject::connect(thread, &QThread::finished, thread, [&] { walkEnded = true; }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &QThread::finished, thread, [&] { walkEnded = true; }, Qt::DirectConnection);
         QTest::mouseClick(fixture.Form->Button1, Qt::LeftButton);
         EXPECT_EQ(fixture.Desktop.Terminations, 1);
     }

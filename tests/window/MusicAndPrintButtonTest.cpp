@@ -119,7 +119,8 @@ TEST(MusicButton, TheFirstTrackInNameOrderStartsWithTheWindowAndSPausesAndResume
     EXPECT_FALSE(show.Form().B_play->isChecked());
     show.Form().B_play->click();
     EXPECT_TRUE(show.Form().B_play->isChecked());
-    EXPECT_EQ(show.State.Commands, (std::vector<std::string>{"open " + program + "a.wav", "play", "pause", "pause", "pause"}));
+    EXPECT_EQ(show.State.Commands,
+              (std::vector<std::string>{"open " + program + "a.wav", "play", "pause", "pause", "pause"}));
     // Paused: the poll leaves the track alone.
     show.Fixture.Run(&TF_Form::Timer3Timer);
     EXPECT_EQ(show.State.Commands.size(), 5u);
@@ -193,10 +194,10 @@ public:
     int DeviceCaps(TRvDeviceCap cap) override
     {
         static const std::map<TRvDeviceCap, int> kA4 = {
-            {TRvDeviceCap::PhysicalWidth, 4960}, {TRvDeviceCap::PhysicalHeight, 7016},
+            {TRvDeviceCap::PhysicalWidth, 4960},  {TRvDeviceCap::PhysicalHeight, 7016},
             {TRvDeviceCap::PhysicalOffsetX, 100}, {TRvDeviceCap::PhysicalOffsetY, 100},
-            {TRvDeviceCap::HorzRes, 4760},       {TRvDeviceCap::VertRes, 6816},
-            {TRvDeviceCap::LogPixelsX, 600},     {TRvDeviceCap::LogPixelsY, 600}};
+            {TRvDeviceCap::HorzRes, 4760},        {TRvDeviceCap::VertRes, 6816},
+            {TRvDeviceCap::LogPixelsX, 600},      {TRvDeviceCap::LogPixelsY, 600}};
         return kA4.at(cap);
     }
     void SetJobTitle(const std::string&) override {}

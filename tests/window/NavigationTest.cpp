@@ -288,7 +288,7 @@ TEST(Navigation, WithButtonTwoThePointerNearTheTopBringsUpTheBar)
         bool BarAfter;
     };
     const TMove moves[] = {
-        {&form, 10, true}, {&form, 49, true}, {&form, 50, false}, {&form, 80, false},
+        {&form, 10, true},       {&form, 49, true},       {&form, 50, false},       {&form, 80, false},
         {form.Image1, 10, true}, {form.Image1, 49, true}, {form.Image1, 60, false},
     };
     for (const TMove& m : moves) {

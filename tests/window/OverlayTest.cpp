@@ -99,7 +99,10 @@ TEST(Overlay, HiddenLinesStayHiddenButCurrent)
 TEST(Overlay, CameraTextsThatAreNotUtf8ShowReplacementCharacters)
 {
     TTempFolder root;
-    WriteExifJpeg(root.Text() + "a.jpg", 64, 48, SolidPattern(0x00FF00), "Nik\xff" "on", "D\x80");
+    WriteExifJpeg(root.Text() + "a.jpg", 64, 48, SolidPattern(0x00FF00),
+                  "Nik\xff"
+                  "on",
+                  "D\x80");
     TFormFixture fixture(root.Text());
     fixture.StartShow();
     const QString line = fixture.Form->l_exif->text();

@@ -264,7 +264,8 @@ TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
         EXPECT_EQ(form.NextIndex(), c.CurrentAfter + 1);
         EXPECT_FALSE(form.Timer2->isActive());
         EXPECT_EQ(form.L_NowPic->text(), c.CurrentAfter == 1 ? "1" : "NowPic");
-        const std::string fileLine = c.FileLineAfter ? c.FileLineAfter : form.Pictures().Path(1).substr(pictures.Text().size());
+        const std::string fileLine =
+            c.FileLineAfter ? c.FileLineAfter : form.Pictures().Path(1).substr(pictures.Text().size());
         EXPECT_EQ(form.L_File->text().toStdString(), pictures.Text() + fileLine);
         if (c.CurrentAfter == 1) {
             EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));

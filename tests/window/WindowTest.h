@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordingDesktop.h"
 #include "Fixtures.h"
+#include "RecordingDesktop.h"
 #include "U_Form.h"
 
 #include <QCoreApplication>
