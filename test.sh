@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds Pexaro with AddressSanitizer and
-# UndefinedBehaviorSanitizer, fuzzes the EXIF reader and the picture loaders
-# for a bounded time and runs every test.
+# Installs what is missing, checks the formatting, builds Pexaro with
+# AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the EXIF reader and
+# the picture loaders for a bounded time and runs every test.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 scripts/install-deps
+scripts/check-format
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
