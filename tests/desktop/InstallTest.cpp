@@ -3,6 +3,7 @@
 // made from it, unpacked into a scratch root and run under an Xvfb of its own.
 
 #include "Fixtures.h"
+#include "Xvfb.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -160,30 +161,6 @@ TEST_F(InstalledTree, HelpAndVersionPrintWithoutAWindowSystem)
     EXPECT_NE(help.Output.find("FOLDER"), std::string::npos);
 }
 
-pid_t StartXvfb(std::string& display, int width, int height)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return 0;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        ::dup2(pipeFds[1], 3);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string number;
-    char c;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(pipeFds[0]);
-    display = number.empty() ? std::string() : ":" + number;
-    return pid;
-}
-
 // The package as cpack makes it from this build: its control data, then its
 // files unpacked with dpkg -x and the program run from there. The settings
 // are the user's, in XDG_CONFIG_HOME: SIZE=3 shows the picture at half size.
@@ -218,8 +195,8 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     fs::create_directories(config.File("pexaro"));
     std::ofstream(config.File("pexaro/pexaro.ini")) << "[DEF]\nSIZE=3\nBUTTON=1\n";
 
-    std::string display;
-    const pid_t xvfb = StartXvfb(display, 800, 600);
+    const TXvfb xvfb(800, 600);
+    const std::string& display = xvfb.Display();
     ASSERT_FALSE(display.empty()) << "cannot start Xvfb";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", Q(display));
@@ -247,8 +224,6 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     }
     show.kill();
     show.waitForFinished(10000);
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
     ASSERT_TRUE(seen) << "the installed program showed no picture";
     // SIZE=3 from ~/.config/pexaro: a 400 × 300 picture area in the middle.
     EXPECT_GT(qRed(shot.pixel(205, 155)), 200);

@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "SessionBus.h"
+#include "Xvfb.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,32 +40,7 @@ constexpr int kPrimaryLeft = kLeftWidth, kPrimaryWidth = 1024, kPrimaryHeight = 
 constexpr int kScreenWidth = kLeftWidth + kPrimaryWidth, kScreenHeight = kPrimaryHeight;
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
 
-pid_t gXvfb = 0;
 Display* gDisplay = nullptr;
-
-std::string StartXvfb()
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    gXvfb = ::fork();
-    if (gXvfb == 0) {
-        ::close(pipeFds[0]);
-        ::dup2(pipeFds[1], 3);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        // -noreset: the monitors stay when the last client has gone.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                 "-br", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string number;
-    char c;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(pipeFds[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
 
 bool SetMonitors(Display* display)
 {
@@ -356,7 +332,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
-    const std::string display = StartXvfb();
+    // -br: a black root window, so that what the program does not cover is black.
+    const TXvfb xvfb(kScreenWidth, kScreenHeight, {"-br"});
+    const std::string& display = xvfb.Display();
     if (display.empty()) {
         std::fprintf(stderr, "cannot start Xvfb\n");
         return 1;
@@ -371,7 +349,5 @@ int main(int argc, char** argv)
     }
     if (gDisplay)
         XCloseDisplay(gDisplay);
-    ::kill(gXvfb, SIGTERM);
-    ::waitpid(gXvfb, nullptr, 0);
     return result;
 }

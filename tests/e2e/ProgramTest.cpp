@@ -7,6 +7,7 @@
 #include "CupsServer.h"
 #include "Fixtures.h"
 #include "PdfPlacement.h"
+#include "Xvfb.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -32,32 +33,6 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-pid_t gXvfb = 0;
-
-// Starts Xvfb on a free display and returns its name (":N"), or "" when it
-// cannot be started.
-std::string StartXvfb()
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    gXvfb = ::fork();
-    if (gXvfb == 0) {
-        ::close(pipeFds[0]);
-        ::dup2(pipeFds[1], 3);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string number;
-    char c;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(pipeFds[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
 
 QImage GrabScreen()
 {
@@ -423,19 +398,17 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    const std::string display = StartXvfb();
-    if (display.empty()) {
+    const TXvfb xvfb(kScreenWidth, kScreenHeight);
+    if (xvfb.Display().empty()) {
         std::fprintf(stderr, "cannot start Xvfb\n");
         return 1;
     }
-    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result = 0;
     {
         QGuiApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    ::kill(gXvfb, SIGTERM);
-    ::waitpid(gXvfb, nullptr, 0);
     return result;
 }
