@@ -311,8 +311,10 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
     ASSERT_TRUE(seen) << "the picture never appeared on the Wayland output";
     for (QPoint inside : {QPoint(0, 50), QPoint(kOutputWidth - 2, 549), QPoint(0, 549), QPoint(kOutputWidth - 2, 50)})
         EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
+    // Not near the origin or the pointer: weston draws its own cursor into
+    // the output wherever it last saw the pointer.
     for (QPoint outside :
-         {QPoint(400, 49), QPoint(400, 550), QPoint(5, 5), QPoint(kOutputWidth - 5, kOutputHeight - 5)})
+         {QPoint(400, 49), QPoint(400, 550), QPoint(300, 25), QPoint(kOutputWidth - 5, kOutputHeight - 5)})
         EXPECT_EQ(shot.pixel(outside), qRgb(0, 0, 0)) << outside.x() << "," << outside.y();
 
     // The keys reach the show through the compositor.
