@@ -2,6 +2,7 @@
 #include "ShowController.h"
 
 #include "Fixtures.h"
+#include "PixelChecks.h"
 
 #include <QImage>
 
@@ -22,20 +23,12 @@
 
 namespace {
 
-constexpr std::uint32_t RedRgb = 0xE01010;
-constexpr std::uint32_t GreenRgb = 0x10C020;
-constexpr std::uint32_t BlueRgb = 0x2020E0;
-constexpr std::uint32_t WhiteRgb = 0xF0F0F0;
+using ::Near;
 
-testing::AssertionResult Near(QRgb pixel, std::uint32_t rgb, int tolerance = 8)
+// The tolerance these tests allow a decoded pixel unless they say otherwise.
+testing::AssertionResult Near(QRgb pixel, std::uint32_t rgb)
 {
-    const int r = static_cast<int>((rgb >> 16) & 0xFF);
-    const int g = static_cast<int>((rgb >> 8) & 0xFF);
-    const int b = static_cast<int>(rgb & 0xFF);
-    if (std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
-        std::abs(qBlue(pixel) - b) <= tolerance && qAlpha(pixel) == 255)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << std::hex << "pixel 0x" << pixel << " is not near 0x" << rgb;
+    return ::Near(pixel, rgb, 8);
 }
 
 long PeakResidentMegabytes()
