@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -55,14 +54,6 @@ QImage BlackPicture(int width, int height)
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::black);
     return picture;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 class CupsPrinterTest : public testing::Test {
@@ -187,7 +178,7 @@ TEST_P(CupsPlacementTest, APrintedPageHoldsThePictureAtItsRectangle)
     EXPECT_NEAR(placed.TopMm, (offset.Y + c.Top) * mm, 0.5);
     EXPECT_NEAR(placed.RightMm, (offset.X + c.Right) * mm, 0.5);
     EXPECT_NEAR(placed.BottomMm, (offset.Y + c.Bottom) * mm, 0.5);
-    EXPECT_EQ(ReadText(pdf.substr(0, pdf.size() - 4) + ".title"), "Pexaro.");
+    EXPECT_EQ(TCupsServer::JobTitle(pdf), "Pexaro.");
     std::printf("[ figure ] %s: ink at %.2f, %.2f - %.2f, %.2f mm; expected %.2f, %.2f - %.2f, %.2f mm\n", c.Name,
                 placed.LeftMm, placed.TopMm, placed.RightMm, placed.BottomMm, (offset.X + c.Left) * mm,
                 (offset.Y + c.Top) * mm, (offset.X + c.Right) * mm, (offset.Y + c.Bottom) * mm);
@@ -240,7 +231,7 @@ TEST_F(CupsPrinterTest, AnAbandonedDocumentLeavesNoJob)
     printer.EndDocument();
     const std::string pdf = FServer->WaitForPdf(0, 20s);
     ASSERT_FALSE(pdf.empty());
-    EXPECT_EQ(ReadText(pdf.substr(0, pdf.size() - 4) + ".title"), "Pexaro.");
+    EXPECT_EQ(TCupsServer::JobTitle(pdf), "Pexaro.");
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(FServer->FinishedPdfs().size(), 1u);
 }

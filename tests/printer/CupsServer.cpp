@@ -313,3 +313,11 @@ std::string TCupsServer::Log() const
 {
     return ReadFile(FRoot + "/log/stdout") + ReadFile(FRoot + "/log/error_log");
 }
+
+std::string TCupsServer::JobTitle(const std::string& pdf)
+{
+    std::ifstream in(std::filesystem::path(pdf).replace_extension(".title"));
+    std::string title;
+    std::getline(in, title);
+    return title;
+}

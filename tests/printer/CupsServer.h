@@ -57,6 +57,9 @@ public:
     // Waits until more than `already` PDFs have landed and returns the newest;
     // "" when none came in time.
     std::string WaitForPdf(std::size_t already, std::chrono::milliseconds timeout) const;
+    // The title of the job whose PDF is pdf (one of FinishedPdfs), as the
+    // queue's backend recorded it; "" when it recorded none.
+    static std::string JobTitle(const std::string& pdf);
 
     // Stops the server (also done by the destructor); its socket goes away.
     void Stop();

@@ -22,7 +22,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -40,14 +39,6 @@ void ConfirmNextPrintDialog(QElapsedTimer* confirmed = nullptr)
             confirmed->start();
         dialog->accept();
     });
-}
-
-std::string FirstLine(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 class PrintDialogCups : public testing::Test {
@@ -122,7 +113,7 @@ TEST_F(PrintDialogCups, OnePageWithThePictureAtTheEnteredSizeAndPlace)
     EXPECT_NEAR(placed.TopMm, (m.OffsetY + target.Top) * mmY, 0.5);
     EXPECT_NEAR(placed.RightMm, (m.OffsetX + target.Right) * mmX, 0.5);
     EXPECT_NEAR(placed.BottomMm, (m.OffsetY + target.Bottom) * mmY, 0.5);
-    EXPECT_EQ(FirstLine(pdf.substr(0, pdf.size() - 4) + ".title"), "Pexaro.");
+    EXPECT_EQ(TCupsServer::JobTitle(pdf), "Pexaro.");
 }
 
 TEST_F(PrintDialogCups, FitWidthFillsThePrintableWidth)
