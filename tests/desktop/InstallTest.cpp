@@ -40,6 +40,7 @@ TRun RunProgram(const QString& program, const QStringList& arguments,
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(EndWithTheTest);
     process.start(program, arguments);
     TRun run;
     if (!process.waitForStarted(10000)) {
@@ -214,6 +215,7 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
     QProcess show;
     show.setProcessEnvironment(environment);
+    show.setChildProcessModifier(EndWithTheTest);
     show.start(Q(program), {Q(pictures.Path())});
     ASSERT_TRUE(show.waitForStarted(10000));
 

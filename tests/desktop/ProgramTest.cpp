@@ -141,6 +141,7 @@ protected:
             environment.insert(name, value);
         Program.setProcessEnvironment(environment);
         Program.setProcessChannelMode(QProcess::SeparateChannels);
+        Program.setChildProcessModifier(EndWithTheTest);
         Program.start(PEXARO_PROGRAM, {QString::fromStdString(Pictures.Path())});
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
@@ -286,6 +287,7 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Runtime.Path()));
     weston.setProcessEnvironment(environment);
     weston.setProcessChannelMode(QProcess::MergedChannels);
+    weston.setChildProcessModifier(EndWithTheTest);
     weston.start(QStringLiteral("weston"),
                  {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
                   QStringLiteral("--width=%1").arg(kOutputWidth), QStringLiteral("--height=%1").arg(kOutputHeight),

@@ -3,6 +3,7 @@
 // A session bus of the test's own (dbus-daemon with a configuration that
 // knows no services) and, on it, the recording screen saver service.
 
+#include "Deadline.h"
 #include "TempFolder.h"
 
 #include <QDeadlineTimer>
@@ -33,6 +34,7 @@ public:
                        .arg(QString::fromStdString(FFolder.Path()))
                        .toUtf8());
         file.close();
+        FDaemon.setChildProcessModifier(EndWithTheTest);
         FDaemon.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
@@ -71,6 +73,7 @@ public:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FService.setProcessEnvironment(environment);
+        FService.setChildProcessModifier(EndWithTheTest);
         FService.start(program, {FLogPath});
         if (!FService.waitForStarted(10000))
             throw std::runtime_error("cannot start the screen saver service");

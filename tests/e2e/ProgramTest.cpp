@@ -80,6 +80,7 @@ protected:
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         Program.setProcessEnvironment(environment);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
+        Program.setChildProcessModifier(EndWithTheTest);
         Program.start(QString::fromStdString(program), {QString::fromStdString(root)});
         ASSERT_TRUE(Program.waitForStarted(10000));
     }

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,27 +55,34 @@ constexpr std::chrono::seconds kCommandLimit(30);
 constexpr std::chrono::seconds kStopLimit(15);
 
 // Starts program with arguments in a process group of its own (so that what
-// it starts can be ended with it), its output to log; returns its process id.
+// it starts can be ended with it), its output to log, ended by the system
+// should the test process end first; returns its process id.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log)
 {
     std::vector<char*> argv;
     for (const auto& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (output < 0)
+        throw std::runtime_error("cannot write " + log + ": " + std::strerror(errno));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        EndWithTheTest();
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    const int error = errno;
+    ::close(output);
+    if (pid < 0)
         throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
+    ::setpgid(pid, pid);
     return pid;
 }
 
