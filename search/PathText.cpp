@@ -14,75 +14,75 @@ char AsciiLower(char c)
 
 }  // namespace
 
-std::string LowerCase(const std::string& Text)
+std::string LowerCase(const std::string& text)
 {
-    if (IsPlainAscii(Text.data(), Text.size())) {
-        std::string Result(Text);
-        for (char& c : Result)
+    if (IsPlainAscii(text.data(), text.size())) {
+        std::string result(text);
+        for (char& c : result)
             c = AsciiLower(c);
-        return Result;
+        return result;
     }
-    std::u16string Wide;
-    std::u16string Lower;
-    std::string Result;
-    ShowableUtf16(Text.data(), Text.size(), Wide);
-    LowerUtf16(Wide, Lower);
-    Utf16ToUtf8(Lower, Result);
-    return Result;
+    std::u16string wide;
+    std::u16string lower;
+    std::string result;
+    ShowableUtf16(text.data(), text.size(), wide);
+    LowerUtf16(wide, lower);
+    Utf16ToUtf8(lower, result);
+    return result;
 }
 
-std::string ShowableText(const std::string& Bytes)
+std::string ShowableText(const std::string& bytes)
 {
-    if (IsValidUtf8(Bytes.data(), Bytes.size()))
-        return Bytes;
+    if (IsValidUtf8(bytes.data(), bytes.size()))
+        return bytes;
     // A folder made on one system may hold names copied from another, so each
     // part is read on its own.
-    const std::string_view Path(Bytes);
-    std::string Result;
-    Result.reserve(Bytes.size() + 8);
-    for (std::size_t Start = 0;;) {
-        const std::size_t Slash = Path.find('/', Start);
-        Result += Utf8OrCp932(Path.substr(Start, Slash == std::string_view::npos ? Slash : Slash - Start));
-        if (Slash == std::string_view::npos)
-            return Result;
-        Result += '/';
-        Start = Slash + 1;
+    const std::string_view path(bytes);
+    std::string result;
+    result.reserve(bytes.size() + 8);
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        result += Utf8OrCp932(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos)
+            return result;
+        result += '/';
+        start = slash + 1;
     }
 }
 
-bool ShowableUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
+bool ShowableUtf16(const char* bytes, std::size_t size, std::u16string& out)
 {
-    if (Utf8ToUtf16(Bytes, Size, Out))
+    if (Utf8ToUtf16(bytes, size, out))
         return true;
-    const std::string Shown = ShowableText(std::string(Bytes, Size));
-    Utf8ToUtf16(Shown.data(), Shown.size(), Out);
+    const std::string shown = ShowableText(std::string(bytes, size));
+    Utf8ToUtf16(shown.data(), shown.size(), out);
     return false;
 }
 
-bool HasExtension(const std::string& Name, const std::string& Ext)
+bool HasExtension(const std::string& name, const std::string& ext)
 {
-    const std::size_t Dot = Name.rfind('.');
-    const std::size_t Slash = Name.rfind('/');
-    if (Dot == std::string::npos || (Slash != std::string::npos && Slash > Dot))
-        return Ext.empty();
-    const char* Own = Name.data() + Dot;
-    const std::size_t OwnSize = Name.size() - Dot;
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && slash > dot))
+        return ext.empty();
+    const char* own = name.data() + dot;
+    const std::size_t ownSize = name.size() - dot;
     // The walk tests the name of every file this way, so ASCII is compared without ICU.
-    if (IsPlainAscii(Own, OwnSize) && IsPlainAscii(Ext.data(), Ext.size())) {
-        if (OwnSize != Ext.size())
+    if (IsPlainAscii(own, ownSize) && IsPlainAscii(ext.data(), ext.size())) {
+        if (ownSize != ext.size())
             return false;
-        for (std::size_t i = 0; i < OwnSize; ++i)
-            if (AsciiLower(Own[i]) != AsciiLower(Ext[i]))
+        for (std::size_t i = 0; i < ownSize; ++i)
+            if (AsciiLower(own[i]) != AsciiLower(ext[i]))
                 return false;
         return true;
     }
-    return LowerCase(Name.substr(Dot)) == LowerCase(Ext);
+    return LowerCase(name.substr(dot)) == LowerCase(ext);
 }
 
-std::string FolderPart(const std::string& Path)
+std::string FolderPart(const std::string& path)
 {
-    const std::size_t Slash = Path.rfind('/');
-    if (Slash == std::string::npos)
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
         return std::string();
-    return Path.substr(0, Slash);
+    return path.substr(0, slash);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t NoFolder = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNoFolder = std::numeric_limits<uint32_t>::max();
 
 // CP932's two-byte characters as ICU's converter reads them: a lead byte and a
 // byte of the trail range form one character, even an unassigned one.
@@ -38,84 +38,84 @@ bool IsCp932Trail(unsigned char c)
 // characters of their own lower-cased. So IMG.JPG and img.jpg written in CP932
 // are one picture, while different bytes that show alike (CP932 maps some
 // characters twice, and any bytes that are neither show as U+FFFD) stay apart.
-std::string IdentityText(const std::string& Bytes)
+std::string IdentityText(const std::string& bytes)
 {
-    if (IsValidUtf8(Bytes.data(), Bytes.size()))
-        return LowerCase(Bytes);
-    std::string Result = LowerCase(Bytes);
-    Result += '\0';
-    const std::size_t Start = Result.size();
-    Result += Bytes;
-    for (std::size_t i = Start; i < Result.size(); ++i) {
-        const auto c = static_cast<unsigned char>(Result[i]);
-        if (IsCp932Lead(c) && i + 1 < Result.size() && IsCp932Trail(static_cast<unsigned char>(Result[i + 1])))
+    if (IsValidUtf8(bytes.data(), bytes.size()))
+        return LowerCase(bytes);
+    std::string result = LowerCase(bytes);
+    result += '\0';
+    const std::size_t start = result.size();
+    result += bytes;
+    for (std::size_t i = start; i < result.size(); ++i) {
+        const auto c = static_cast<unsigned char>(result[i]);
+        if (IsCp932Lead(c) && i + 1 < result.size() && IsCp932Trail(static_cast<unsigned char>(result[i + 1])))
             ++i;
         else if (c >= 'A' && c <= 'Z')
-            Result[i] = static_cast<char>(c - 'A' + 'a');
+            result[i] = static_cast<char>(c - 'A' + 'a');
     }
-    return Result;
+    return result;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point Start)
+double SecondsSince(std::chrono::steady_clock::time_point start)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The cores this process may run on (a taskset counts), at least one.
 int UsableCores()
 {
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof Set, &Set) != 0)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
-    return std::clamp(CPU_COUNT(&Set), 1, 64);
+    return std::clamp(CPU_COUNT(&set), 1, 64);
 }
 
-// Runs Task(0) .. Task(Tasks - 1) on up to Threads threads, the calling one
-// included. Task must not throw. Threads that cannot be started leave their share
+// Runs task(0) .. task(tasks - 1) on up to threads threads, the calling one
+// included. task must not throw. Threads that cannot be started leave their share
 // to the others.
 template <class F>
-void RunParallel(int Threads, std::size_t Tasks, const F& Task)
+void RunParallel(int threads, std::size_t tasks, const F& task)
 {
-    std::atomic<std::size_t> Next{0};
-    const auto Loop = [&] {
-        for (std::size_t i; (i = Next.fetch_add(1, std::memory_order_relaxed)) < Tasks;)
-            Task(i);
+    std::atomic<std::size_t> next{0};
+    const auto loop = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
+            task(i);
     };
-    std::vector<std::thread> Pool;
-    for (int t = 1; t < Threads && static_cast<std::size_t>(t) < Tasks; ++t) {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads && static_cast<std::size_t>(t) < tasks; ++t) {
         try {
-            Pool.emplace_back(Loop);
+            pool.emplace_back(loop);
         } catch (const std::system_error&) {
             break;
         }
     }
-    Loop();
-    for (std::thread& Thread : Pool)
-        Thread.join();
+    loop();
+    for (std::thread& thread : pool)
+        thread.join();
 }
 
 // A sort record: the number of the addition, then the ICU sort key, which ends
 // in its only zero byte; so keys compare as C strings.
-constexpr std::size_t OrderSize = sizeof(uint32_t);
+constexpr std::size_t kOrderSize = sizeof(uint32_t);
 
-uint32_t OrderOf(const char* Record)
+uint32_t OrderOf(const char* record)
 {
-    uint32_t Order;
-    std::memcpy(&Order, Record, OrderSize);
-    return Order;
+    uint32_t order;
+    std::memcpy(&order, record, kOrderSize);
+    return order;
 }
 
-int CompareKeys(const char* A, const char* B)
+int CompareKeys(const char* a, const char* b)
 {
-    return std::strcmp(A + OrderSize, B + OrderSize);
+    return std::strcmp(a + kOrderSize, b + kOrderSize);
 }
 
-uint32_t Size32(std::size_t Size)
+uint32_t Size32(std::size_t size)
 {
-    if (Size > std::numeric_limits<uint32_t>::max())
+    if (size > std::numeric_limits<uint32_t>::max())
         throw EPexaroError("path too long");
-    return static_cast<uint32_t>(Size);
+    return static_cast<uint32_t>(size);
 }
 
 }  // namespace
@@ -126,22 +126,22 @@ TPictureList::TWorker::~TWorker()
         ucol_close(Collator);
 }
 
-TPictureList::TPictureList(const char* Locale, int Workers)
+TPictureList::TPictureList(const char* locale, int workers)
 {
     // ICU names the C and POSIX locales en_US_POSIX, whose collation orders ASCII
     // by code and makes long sort keys; a user who chose no language gets the
     // common order of all languages instead.
-    if (Locale == nullptr && std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0)
-        Locale = "root";
-    UErrorCode Error = U_ZERO_ERROR;
-    FCollator = ucol_open(Locale, &Error);
-    if (U_FAILURE(Error)) {
+    if (locale == nullptr && std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0)
+        locale = "root";
+    UErrorCode error = U_ZERO_ERROR;
+    FCollator = ucol_open(locale, &error);
+    if (U_FAILURE(error)) {
         ucol_close(FCollator);
-        throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(Error));
+        throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(error));
     }
-    FWorkers = Workers > 0 ? std::min(Workers, 64) : UsableCores();
+    FWorkers = workers > 0 ? std::min(workers, 64) : UsableCores();
     FFigures.Workers = FWorkers;
-    FFolders.push_back(TFolder{NoFolder, 0, "", "", 0, 0});
+    FFolders.push_back(TFolder{kNoFolder, 0, "", "", 0, 0});
     FWorkerState.push_back(std::make_unique<TWorker>());
     FWorkerState[0]->Collator = FCollator;
 }
@@ -153,60 +153,60 @@ TPictureList::~TPictureList()
     ucol_close(FCollator);
 }
 
-void TPictureList::Add(const std::string& Folder, const std::string& Name)
+void TPictureList::Add(const std::string& folder, const std::string& name)
 {
     if (FFinished)
         throw std::logic_error("TPictureList::Add after Finish");
     if (FAdded == std::numeric_limits<uint32_t>::max())
         throw EPexaroError("too many pictures");
-    const uint32_t Index = FolderIndex(Folder);
+    const uint32_t index = FolderIndex(folder);
 
     if (!FFilling) {
-        auto Chunk = std::make_unique<TChunk>();
-        Chunk->Base = FAdded;
-        Chunk->Raw.reserve(ChunkSize);
-        FChunks.push_back(std::move(Chunk));
+        auto chunk = std::make_unique<TChunk>();
+        chunk->Base = FAdded;
+        chunk->Raw.reserve(ChunkSize);
+        FChunks.push_back(std::move(chunk));
         FFilling = true;
     }
-    TChunk& Chunk = *FChunks.back();
-    if (Chunk.Runs.empty() || Chunk.Runs.back().Folder != Index) {
-        Chunk.Runs.push_back(TFolderRun{static_cast<uint32_t>(Chunk.Raw.size()), Index,
-                                        Size32(Chunk.FolderTexts.size()), Size32(FLastFolderLower.size())});
-        Chunk.FolderTexts += FLastFolderLower;
+    TChunk& chunk = *FChunks.back();
+    if (chunk.Runs.empty() || chunk.Runs.back().Folder != index) {
+        chunk.Runs.push_back(TFolderRun{static_cast<uint32_t>(chunk.Raw.size()), index,
+                                        Size32(chunk.FolderTexts.size()), Size32(FLastFolderLower.size())});
+        chunk.FolderTexts += FLastFolderLower;
     }
-    Chunk.Raw.push_back(TRawName{Size32(Chunk.RawNames.size()), Size32(Name.size()), Index});
-    Chunk.RawNames += Name;
+    chunk.Raw.push_back(TRawName{Size32(chunk.RawNames.size()), Size32(name.size()), index});
+    chunk.RawNames += name;
     ++FAdded;
-    if (Chunk.Raw.size() == ChunkSize) {
+    if (chunk.Raw.size() == ChunkSize) {
         FFilling = false;
-        HandOver(&Chunk);
+        HandOver(&chunk);
     }
 }
 
 // Gives a full chunk to a helper, or keys it here when there are none or when
 // they are behind (so that waiting chunks do not pile up).
-void TPictureList::HandOver(TChunk* Chunk)
+void TPictureList::HandOver(TChunk* chunk)
 {
     if (FWorkers > 1 && !FHelpersTried)
         StartHelpers();
-    TChunk* Own = Chunk;
+    TChunk* own = chunk;
     if (!FHelpers.empty()) {
-        std::lock_guard Lock(FMutex);
-        FQueue.push_back(Chunk);
+        std::lock_guard lock(FMutex);
+        FQueue.push_back(chunk);
         if (FQueue.size() > 2 * FHelpers.size()) {
-            Own = FQueue.front();
+            own = FQueue.front();
             FQueue.pop_front();
         } else {
-            Own = nullptr;
+            own = nullptr;
         }
     }
     if (!FHelpers.empty())
         FWork.notify_one();
-    if (Own == nullptr)
+    if (own == nullptr)
         return;
-    const double Before = FWorkerState[0]->Seconds;
-    Process(*FWorkerState[0], *Own);
-    FFigures.KeySecondsWhileAdding += FWorkerState[0]->Seconds - Before;
+    const double before = FWorkerState[0]->Seconds;
+    Process(*FWorkerState[0], *own);
+    FFigures.KeySecondsWhileAdding += FWorkerState[0]->Seconds - before;
 }
 
 void TPictureList::StartHelpers()
@@ -214,15 +214,15 @@ void TPictureList::StartHelpers()
     FHelpersTried = true;
     for (int i = 1; i < FWorkers; ++i) {
         try {
-            auto Worker = std::make_unique<TWorker>();
-            UErrorCode Error = U_ZERO_ERROR;
-            Worker->Collator = ucol_clone(FCollator, &Error);
-            Worker->OwnsCollator = Worker->Collator != nullptr;
-            if (U_FAILURE(Error))
+            auto worker = std::make_unique<TWorker>();
+            UErrorCode error = U_ZERO_ERROR;
+            worker->Collator = ucol_clone(FCollator, &error);
+            worker->OwnsCollator = worker->Collator != nullptr;
+            if (U_FAILURE(error))
                 break;
-            TWorker& Own = *Worker;
-            FWorkerState.push_back(std::move(Worker));
-            FHelpers.emplace_back([this, &Own] { HelperLoop(Own); });
+            TWorker& own = *worker;
+            FWorkerState.push_back(std::move(worker));
+            FHelpers.emplace_back([this, &own] { HelperLoop(own); });
         } catch (const std::exception&) {
             // Fewer helpers only means slower keys.
             break;
@@ -230,40 +230,40 @@ void TPictureList::StartHelpers()
     }
 }
 
-void TPictureList::HelperLoop(TWorker& Worker)
+void TPictureList::HelperLoop(TWorker& worker)
 {
     for (;;) {
-        TChunk* Chunk;
+        TChunk* chunk;
         {
-            std::unique_lock Lock(FMutex);
-            FWork.wait(Lock, [this] { return !FQueue.empty() || FClosed; });
+            std::unique_lock lock(FMutex);
+            FWork.wait(lock, [this] { return !FQueue.empty() || FClosed; });
             if (FQueue.empty())
                 return;
-            Chunk = FQueue.front();
+            chunk = FQueue.front();
             FQueue.pop_front();
         }
-        ProcessGuarded(Worker, *Chunk);
+        ProcessGuarded(worker, *chunk);
     }
 }
 
 void TPictureList::StopHelpers()
 {
     {
-        std::lock_guard Lock(FMutex);
+        std::lock_guard lock(FMutex);
         FClosed = true;
     }
     FWork.notify_all();
-    for (std::thread& Helper : FHelpers)
-        Helper.join();
+    for (std::thread& helper : FHelpers)
+        helper.join();
     FHelpers.clear();
 }
 
-void TPictureList::ProcessGuarded(TWorker& Worker, TChunk& Chunk)
+void TPictureList::ProcessGuarded(TWorker& worker, TChunk& chunk)
 {
     try {
-        Process(Worker, Chunk);
+        Process(worker, chunk);
     } catch (...) {
-        std::lock_guard Lock(FMutex);
+        std::lock_guard lock(FMutex);
         if (!FError)
             FError = std::current_exception();
     }
@@ -271,9 +271,9 @@ void TPictureList::ProcessGuarded(TWorker& Worker, TChunk& Chunk)
 
 // Lower-cases the chunk's names and makes their sort records with the worker's
 // own collator and storage. After a failure the names done so far are whole.
-void TPictureList::Process(TWorker& W, TChunk& Chunk)
+void TPictureList::Process(TWorker& w, TChunk& chunk)
 {
-    const auto Start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     struct TFreeRaw {
         TChunk& Chunk;
         ~TFreeRaw()
@@ -283,238 +283,238 @@ void TPictureList::Process(TWorker& W, TChunk& Chunk)
             std::vector<TFolderRun>().swap(Chunk.Runs);
             std::u16string().swap(Chunk.FolderTexts);
         }
-    } FreeRaw{Chunk};
-    Chunk.Entries.reserve(Chunk.Raw.size());
-    std::size_t Run = 0;
-    for (std::size_t i = 0; i < Chunk.Raw.size(); ++i) {
-        while (Run + 1 < Chunk.Runs.size() && Chunk.Runs[Run + 1].FirstName <= i)
-            ++Run;
-        const TRawName& Raw = Chunk.Raw[i];
-        const char* Name = Chunk.RawNames.data() + Raw.Offset;
+    } freeRaw{chunk};
+    chunk.Entries.reserve(chunk.Raw.size());
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < chunk.Raw.size(); ++i) {
+        while (run + 1 < chunk.Runs.size() && chunk.Runs[run + 1].FirstName <= i)
+            ++run;
+        const TRawName& raw = chunk.Raw[i];
+        const char* name = chunk.RawNames.data() + raw.Offset;
 
-        const bool Valid = ShowableUtf16(Name, Raw.Size, W.Wide);
-        LowerUtf16(W.Wide, W.Lower);
-        Utf16ToUtf8(W.Lower, W.LowerName);
+        const bool valid = ShowableUtf16(name, raw.Size, w.Wide);
+        LowerUtf16(w.Wide, w.Lower);
+        Utf16ToUtf8(w.Lower, w.LowerName);
 
         // The key is that of the whole path lower-cased: the order is by folder
         // first only as far as the collator makes it so.
-        W.KeyText.assign(Chunk.FolderTexts, Chunk.Runs[Run].Offset, Chunk.Runs[Run].Size);
-        W.KeyText += W.Lower;
-        if (W.Record.size() < OrderSize + 256)
-            W.Record.resize(OrderSize + 256);
-        int32_t KeySize;
+        w.KeyText.assign(chunk.FolderTexts, chunk.Runs[run].Offset, chunk.Runs[run].Size);
+        w.KeyText += w.Lower;
+        if (w.Record.size() < kOrderSize + 256)
+            w.Record.resize(kOrderSize + 256);
+        int32_t keySize;
         for (;;) {
-            KeySize = ucol_getSortKey(W.Collator, W.KeyText.data(), static_cast<int32_t>(W.KeyText.size()),
-                                      W.Record.data() + OrderSize, static_cast<int32_t>(W.Record.size() - OrderSize));
-            if (KeySize <= 0)
+            keySize = ucol_getSortKey(w.Collator, w.KeyText.data(), static_cast<int32_t>(w.KeyText.size()),
+                                      w.Record.data() + kOrderSize, static_cast<int32_t>(w.Record.size() - kOrderSize));
+            if (keySize <= 0)
                 throw EPexaroError("no sort key for a path");
-            if (static_cast<std::size_t>(KeySize) <= W.Record.size() - OrderSize)
+            if (static_cast<std::size_t>(keySize) <= w.Record.size() - kOrderSize)
                 break;
-            W.Record.resize(OrderSize + KeySize);
+            w.Record.resize(kOrderSize + keySize);
         }
-        const uint32_t Order = Chunk.Base + static_cast<uint32_t>(i);
-        std::memcpy(W.Record.data(), &Order, OrderSize);
+        const uint32_t order = chunk.Base + static_cast<uint32_t>(i);
+        std::memcpy(w.Record.data(), &order, kOrderSize);
 
-        TEntry Entry;
-        Entry.LowerIsRaw = std::string_view(Name, Raw.Size) == W.LowerName;
-        W.Names.assign(Name, Raw.Size);
-        std::size_t IdentitySize = 0;
-        if (!Entry.LowerIsRaw) {
-            W.Names += W.LowerName;
-            if (!Valid) {
-                const std::string Identity = IdentityText(std::string(Name, Raw.Size));
-                IdentitySize = Identity.size();
-                W.Names += Identity;
+        TEntry entry;
+        entry.LowerIsRaw = std::string_view(name, raw.Size) == w.LowerName;
+        w.Names.assign(name, raw.Size);
+        std::size_t identitySize = 0;
+        if (!entry.LowerIsRaw) {
+            w.Names += w.LowerName;
+            if (!valid) {
+                const std::string identity = IdentityText(std::string(name, raw.Size));
+                identitySize = identity.size();
+                w.Names += identity;
             }
         }
-        if (IdentitySize >= (1U << 31))
+        if (identitySize >= (1U << 31))
             throw EPexaroError("path too long");
-        Entry.Names = W.Texts.Store(W.Names.data(), W.Names.size());
-        Entry.Folder = Raw.Folder;
-        Entry.RawSize = Raw.Size;
-        Entry.LowerSize = Size32(W.LowerName.size());
-        Entry.IdentitySize = static_cast<uint32_t>(IdentitySize);
+        entry.Names = w.Texts.Store(w.Names.data(), w.Names.size());
+        entry.Folder = raw.Folder;
+        entry.RawSize = raw.Size;
+        entry.LowerSize = Size32(w.LowerName.size());
+        entry.IdentitySize = static_cast<uint32_t>(identitySize);
         // Finish finds the records by walking the key storage; each one has its
         // entry, as nothing after this can fail.
-        W.Keys.Store(reinterpret_cast<const char*>(W.Record.data()), OrderSize + static_cast<std::size_t>(KeySize));
-        Chunk.Entries.push_back(Entry);
+        w.Keys.Store(reinterpret_cast<const char*>(w.Record.data()), kOrderSize + static_cast<std::size_t>(keySize));
+        chunk.Entries.push_back(entry);
     }
-    W.Seconds += SecondsSince(Start);
+    w.Seconds += SecondsSince(start);
 }
 
-uint32_t TPictureList::FolderIndex(const std::string& Folder)
+uint32_t TPictureList::FolderIndex(const std::string& folder)
 {
-    if (Folder == FLastFolder)
+    if (folder == FLastFolder)
         return FLastFolderIndex;
 
     // Keep the folders the two paths share, up to their last common "/".
-    std::size_t Common = 0;
-    const std::size_t Shorter = std::min(Folder.size(), FLastFolder.size());
-    for (std::size_t i = 0; i < Shorter && Folder[i] == FLastFolder[i]; ++i)
-        if (Folder[i] == '/')
-            Common = i + 1;
+    std::size_t common = 0;
+    const std::size_t shorter = std::min(folder.size(), FLastFolder.size());
+    for (std::size_t i = 0; i < shorter && folder[i] == FLastFolder[i]; ++i)
+        if (folder[i] == '/')
+            common = i + 1;
 
-    uint32_t Index = FLastFolderIndex;
-    for (std::size_t i = Common; i < FLastFolder.size();) {
-        const std::size_t Slash = FLastFolder.find('/', i);
-        i = (Slash == std::string::npos) ? FLastFolder.size() : Slash + 1;
-        Index = FFolders[Index].Parent;
+    uint32_t index = FLastFolderIndex;
+    for (std::size_t i = common; i < FLastFolder.size();) {
+        const std::size_t slash = FLastFolder.find('/', i);
+        i = (slash == std::string::npos) ? FLastFolder.size() : slash + 1;
+        index = FFolders[index].Parent;
     }
-    for (std::size_t i = Common; i < Folder.size();) {
-        const std::size_t Slash = Folder.find('/', i);
-        const std::size_t End = (Slash == std::string::npos) ? Folder.size() : Slash + 1;
-        Index = AddFolder(Index, Folder.substr(i, End - i));
-        i = End;
+    for (std::size_t i = common; i < folder.size();) {
+        const std::size_t slash = folder.find('/', i);
+        const std::size_t end = (slash == std::string::npos) ? folder.size() : slash + 1;
+        index = AddFolder(index, folder.substr(i, end - i));
+        i = end;
     }
 
-    FLastFolder = Folder;
-    FLastFolderIndex = Index;
-    std::u16string Wide;
-    ShowableUtf16(Folder.data(), Folder.size(), Wide);
-    LowerUtf16(Wide, FLastFolderLower);
-    return Index;
+    FLastFolder = folder;
+    FLastFolderIndex = index;
+    std::u16string wide;
+    ShowableUtf16(folder.data(), folder.size(), wide);
+    LowerUtf16(wide, FLastFolderLower);
+    return index;
 }
 
-uint32_t TPictureList::AddFolder(uint32_t Parent, const std::string& Segment)
+uint32_t TPictureList::AddFolder(uint32_t parent, const std::string& segment)
 {
-    TFolder Folder;
-    Folder.Parent = Parent;
-    Folder.Raw = FTexts.Store(Segment.data(), Segment.size());
-    Folder.RawSize = Size32(Segment.size());
-    if (IsValidUtf8(Segment.data(), Segment.size())) {
-        Folder.Shown = Folder.Raw;
-        Folder.ShownSize = Folder.RawSize;
+    TFolder folder;
+    folder.Parent = parent;
+    folder.Raw = FTexts.Store(segment.data(), segment.size());
+    folder.RawSize = Size32(segment.size());
+    if (IsValidUtf8(segment.data(), segment.size())) {
+        folder.Shown = folder.Raw;
+        folder.ShownSize = folder.RawSize;
     } else {
-        const std::string Shown = ShowableText(Segment);
-        Folder.Shown = FTexts.Store(Shown.data(), Shown.size());
-        Folder.ShownSize = Size32(Shown.size());
+        const std::string shown = ShowableText(segment);
+        folder.Shown = FTexts.Store(shown.data(), shown.size());
+        folder.ShownSize = Size32(shown.size());
     }
 
-    const uint32_t ParentIdentity = FFolders[Parent].Identity;
-    std::string IdentityKey(reinterpret_cast<const char*>(&ParentIdentity), sizeof ParentIdentity);
-    IdentityKey += IdentityText(Segment);
-    const auto Found = FIdentities.try_emplace(std::move(IdentityKey), Size32(FIdentities.size() + 1));
-    Folder.Identity = Found.first->second;
+    const uint32_t parentIdentity = FFolders[parent].Identity;
+    std::string identityKey(reinterpret_cast<const char*>(&parentIdentity), sizeof parentIdentity);
+    identityKey += IdentityText(segment);
+    const auto found = FIdentities.try_emplace(std::move(identityKey), Size32(FIdentities.size() + 1));
+    folder.Identity = found.first->second;
 
-    FFolders.push_back(Folder);
+    FFolders.push_back(folder);
     return Size32(FFolders.size() - 1);
 }
 
-std::string_view TPictureList::NameIdentity(const TEntry& E)
+std::string_view TPictureList::NameIdentity(const TEntry& e)
 {
-    if (E.LowerIsRaw)
-        return std::string_view(E.Names, E.RawSize);
-    if (E.IdentitySize != 0)
-        return std::string_view(E.Names + E.RawSize + E.LowerSize, E.IdentitySize);
-    return std::string_view(E.Names + E.RawSize, E.LowerSize);
+    if (e.LowerIsRaw)
+        return std::string_view(e.Names, e.RawSize);
+    if (e.IdentitySize != 0)
+        return std::string_view(e.Names + e.RawSize + e.LowerSize, e.IdentitySize);
+    return std::string_view(e.Names + e.RawSize, e.LowerSize);
 }
 
-const TPictureList::TEntry& TPictureList::Added(uint32_t Order) const
+const TPictureList::TEntry& TPictureList::Added(uint32_t order) const
 {
-    return FChunks[Order / ChunkSize]->Entries[Order % ChunkSize];
+    return FChunks[order / ChunkSize]->Entries[order % ChunkSize];
 }
 
-bool TPictureList::Less(const char* A, const char* B) const
+bool TPictureList::Less(const char* a, const char* b) const
 {
-    const int Keys = CompareKeys(A, B);
-    if (Keys != 0)
-        return Keys < 0;
+    const int keys = CompareKeys(a, b);
+    if (keys != 0)
+        return keys < 0;
     // Equal keys can still belong to different texts (ignorable characters,
     // replaced bytes); a fixed order among those keeps them apart.
-    const uint32_t OrderA = OrderOf(A);
-    const uint32_t OrderB = OrderOf(B);
-    const TEntry& EntryA = Added(OrderA);
-    const TEntry& EntryB = Added(OrderB);
-    const uint32_t IdentityA = FFolders[EntryA.Folder].Identity;
-    const uint32_t IdentityB = FFolders[EntryB.Folder].Identity;
-    if (IdentityA != IdentityB)
-        return IdentityA < IdentityB;
-    const int Names = NameIdentity(EntryA).compare(NameIdentity(EntryB));
-    if (Names != 0)
-        return Names < 0;
-    return OrderA < OrderB;
+    const uint32_t orderA = OrderOf(a);
+    const uint32_t orderB = OrderOf(b);
+    const TEntry& entryA = Added(orderA);
+    const TEntry& entryB = Added(orderB);
+    const uint32_t identityA = FFolders[entryA.Folder].Identity;
+    const uint32_t identityB = FFolders[entryB.Folder].Identity;
+    if (identityA != identityB)
+        return identityA < identityB;
+    const int names = NameIdentity(entryA).compare(NameIdentity(entryB));
+    if (names != 0)
+        return names < 0;
+    return orderA < orderB;
 }
 
-bool TPictureList::SameIdentity(const char* A, const char* B) const
+bool TPictureList::SameIdentity(const char* a, const char* b) const
 {
     // The same text lower-cased has the same key; the key is the quicker test.
-    if (CompareKeys(A, B) != 0)
+    if (CompareKeys(a, b) != 0)
         return false;
-    const TEntry& EntryA = Added(OrderOf(A));
-    const TEntry& EntryB = Added(OrderOf(B));
-    return FFolders[EntryA.Folder].Identity == FFolders[EntryB.Folder].Identity &&
-           NameIdentity(EntryA) == NameIdentity(EntryB);
+    const TEntry& entryA = Added(OrderOf(a));
+    const TEntry& entryB = Added(OrderOf(b));
+    return FFolders[entryA.Folder].Identity == FFolders[entryB.Folder].Identity &&
+           NameIdentity(entryA) == NameIdentity(entryB);
 }
 
 // Sorts the records: parts sorted side by side, then merged pairwise, each merge
 // split at points found by a halving search so that every thread has a share.
 // Less is a total order, so the result is that of one sort.
-void TPictureList::Sort(std::vector<const char*>& Keys)
+void TPictureList::Sort(std::vector<const char*>& keys)
 {
-    const auto Compare = [this](const char* A, const char* B) { return Less(A, B); };
-    const std::size_t Size = Keys.size();
-    const std::size_t Parts = std::min<std::size_t>(FWorkers, Size / 512);
-    std::vector<const char*> Other;
-    if (Parts >= 2) {
+    const auto compare = [this](const char* a, const char* b) { return Less(a, b); };
+    const std::size_t size = keys.size();
+    const std::size_t parts = std::min<std::size_t>(FWorkers, size / 512);
+    std::vector<const char*> other;
+    if (parts >= 2) {
         try {
-            Other.resize(Size);
+            other.resize(size);
         } catch (const std::bad_alloc&) {
             // Without room to merge, one sort on this thread does.
         }
     }
-    if (Other.empty()) {
-        std::sort(Keys.begin(), Keys.end(), Compare);
+    if (other.empty()) {
+        std::sort(keys.begin(), keys.end(), compare);
         return;
     }
 
-    std::vector<std::size_t> Bounds;
-    for (std::size_t k = 0; k <= Parts; ++k)
-        Bounds.push_back(Size * k / Parts);
-    const char** In = Keys.data();
-    const char** Out = Other.data();
-    RunParallel(FWorkers, Parts, [&](std::size_t k) { std::sort(In + Bounds[k], In + Bounds[k + 1], Compare); });
+    std::vector<std::size_t> bounds;
+    for (std::size_t k = 0; k <= parts; ++k)
+        bounds.push_back(size * k / parts);
+    const char** in = keys.data();
+    const char** out = other.data();
+    RunParallel(FWorkers, parts, [&](std::size_t k) { std::sort(in + bounds[k], in + bounds[k + 1], compare); });
 
     struct TMerge {
         std::size_t A0, A1, B0, B1, Target;
     };
-    while (Bounds.size() > 2) {
-        std::vector<TMerge> Merges;
-        std::vector<std::size_t> Next;
-        const std::size_t Pairs = (Bounds.size() - 1) / 2;
-        const std::size_t Split = std::max<std::size_t>(1, FWorkers / Pairs);
-        for (std::size_t j = 0; j + 2 < Bounds.size(); j += 2) {
-            const std::size_t A0 = Bounds[j], A1 = Bounds[j + 1], B1 = Bounds[j + 2];
-            std::size_t FromA = A0, FromB = A1;
-            for (std::size_t s = 1; s <= Split; ++s) {
-                std::size_t ToA = A1, ToB = B1;
-                if (s < Split) {
-                    ToA = A0 + (A1 - A0) * s / Split;
-                    ToB = (ToA < A1)
-                              ? static_cast<std::size_t>(std::lower_bound(In + A1, In + B1, In[ToA], Compare) - In)
-                              : B1;
-                    ToB = std::max(ToB, FromB);
+    while (bounds.size() > 2) {
+        std::vector<TMerge> merges;
+        std::vector<std::size_t> next;
+        const std::size_t pairs = (bounds.size() - 1) / 2;
+        const std::size_t split = std::max<std::size_t>(1, FWorkers / pairs);
+        for (std::size_t j = 0; j + 2 < bounds.size(); j += 2) {
+            const std::size_t a0 = bounds[j], a1 = bounds[j + 1], b1 = bounds[j + 2];
+            std::size_t fromA = a0, fromB = a1;
+            for (std::size_t s = 1; s <= split; ++s) {
+                std::size_t toA = a1, toB = b1;
+                if (s < split) {
+                    toA = a0 + (a1 - a0) * s / split;
+                    toB = (toA < a1)
+                              ? static_cast<std::size_t>(std::lower_bound(in + a1, in + b1, in[toA], compare) - in)
+                              : b1;
+                    toB = std::max(toB, fromB);
                 }
-                Merges.push_back(TMerge{FromA, ToA, FromB, ToB, FromA + (FromB - A1)});
-                FromA = ToA;
-                FromB = ToB;
+                merges.push_back(TMerge{fromA, toA, fromB, toB, fromA + (fromB - a1)});
+                fromA = toA;
+                fromB = toB;
             }
-            Next.push_back(A0);
+            next.push_back(a0);
         }
-        if ((Bounds.size() - 1) % 2 == 1) {
-            const std::size_t Last = Bounds[Bounds.size() - 2];
-            Merges.push_back(TMerge{Last, Size, Size, Size, Last});
-            Next.push_back(Last);
+        if ((bounds.size() - 1) % 2 == 1) {
+            const std::size_t last = bounds[bounds.size() - 2];
+            merges.push_back(TMerge{last, size, size, size, last});
+            next.push_back(last);
         }
-        Next.push_back(Size);
-        RunParallel(FWorkers, Merges.size(), [&](std::size_t m) {
-            const TMerge& M = Merges[m];
-            std::merge(In + M.A0, In + M.A1, In + M.B0, In + M.B1, Out + M.Target, Compare);
+        next.push_back(size);
+        RunParallel(FWorkers, merges.size(), [&](std::size_t m) {
+            const TMerge& merge = merges[m];
+            std::merge(in + merge.A0, in + merge.A1, in + merge.B0, in + merge.B1, out + merge.Target, compare);
         });
-        std::swap(In, Out);
-        Bounds.swap(Next);
+        std::swap(in, out);
+        bounds.swap(next);
     }
-    if (In != Keys.data())
-        Keys.swap(Other);
+    if (in != keys.data())
+        keys.swap(other);
 }
 
 void TPictureList::Finish()
@@ -527,7 +527,7 @@ void TPictureList::Finish()
             ProcessGuarded(*FWorkerState[0], *FChunks.back());
         } else {
             {
-                std::lock_guard Lock(FMutex);
+                std::lock_guard lock(FMutex);
                 FQueue.push_back(FChunks.back().get());
             }
             FWork.notify_one();
@@ -535,120 +535,120 @@ void TPictureList::Finish()
     }
 
     // This thread takes its share of what is left, then waits for the helpers.
-    const auto Start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        TChunk* Chunk;
+        TChunk* chunk;
         {
-            std::lock_guard Lock(FMutex);
+            std::lock_guard lock(FMutex);
             if (FQueue.empty())
                 break;
-            Chunk = FQueue.front();
+            chunk = FQueue.front();
             FQueue.pop_front();
         }
-        ProcessGuarded(*FWorkerState[0], *Chunk);
+        ProcessGuarded(*FWorkerState[0], *chunk);
     }
     StopHelpers();
-    FFigures.KeyWaitSeconds = SecondsSince(Start);
+    FFigures.KeyWaitSeconds = SecondsSince(start);
     FFigures.KeySeconds = 0;
-    for (const auto& Worker : FWorkerState)
-        FFigures.KeySeconds += Worker->Seconds;
+    for (const auto& worker : FWorkerState)
+        FFigures.KeySeconds += worker->Seconds;
 
-    const auto Sorting = std::chrono::steady_clock::now();
-    std::size_t Total = 0;
-    for (const auto& Chunk : FChunks)
-        Total += Chunk->Entries.size();
-    std::vector<const char*> Keys;
-    Keys.reserve(Total);
-    for (const auto& Worker : FWorkerState)
-        Worker->Keys.ForEachBlock([&Keys](const char* Begin, std::size_t Size) {
-            for (const char* Record = Begin; Record < Begin + Size;)
-                Record = Keys.emplace_back(Record) + OrderSize + std::strlen(Record + OrderSize) + 1;
+    const auto sorting = std::chrono::steady_clock::now();
+    std::size_t total = 0;
+    for (const auto& chunk : FChunks)
+        total += chunk->Entries.size();
+    std::vector<const char*> keys;
+    keys.reserve(total);
+    for (const auto& worker : FWorkerState)
+        worker->Keys.ForEachBlock([&keys](const char* begin, std::size_t size) {
+            for (const char* record = begin; record < begin + size;)
+                record = keys.emplace_back(record) + kOrderSize + std::strlen(record + kOrderSize) + 1;
         });
-    Sort(Keys);
-    FFigures.SortSeconds = SecondsSince(Sorting);
+    Sort(keys);
+    FFigures.SortSeconds = SecondsSince(sorting);
 
     // Equal entries are now side by side, the first one found in front.
-    const auto Uniting = std::chrono::steady_clock::now();
-    const auto End =
-        std::unique(Keys.begin(), Keys.end(), [this](const char* A, const char* B) { return SameIdentity(A, B); });
-    Keys.erase(End, Keys.end());
-    FOrder.resize(Keys.size());
-    for (std::size_t i = 0; i < Keys.size(); ++i)
-        FOrder[i] = OrderOf(Keys[i]);
-    std::vector<const char*>().swap(Keys);
+    const auto uniting = std::chrono::steady_clock::now();
+    const auto end =
+        std::unique(keys.begin(), keys.end(), [this](const char* a, const char* b) { return SameIdentity(a, b); });
+    keys.erase(end, keys.end());
+    FOrder.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        FOrder[i] = OrderOf(keys[i]);
+    std::vector<const char*>().swap(keys);
     for (std::size_t i = 0; i < FWorkerState.size(); ++i) {
-        TWorker& Worker = *FWorkerState[i];
-        Worker.Keys.Clear();
-        if (i > 0 && Worker.OwnsCollator) {
-            ucol_close(Worker.Collator);
-            Worker.OwnsCollator = false;
+        TWorker& worker = *FWorkerState[i];
+        worker.Keys.Clear();
+        if (i > 0 && worker.OwnsCollator) {
+            ucol_close(worker.Collator);
+            worker.OwnsCollator = false;
         }
-        Worker.Collator = nullptr;
-        std::u16string().swap(Worker.Wide);
-        std::u16string().swap(Worker.Lower);
-        std::u16string().swap(Worker.KeyText);
-        std::string().swap(Worker.LowerName);
-        std::string().swap(Worker.Names);
-        std::vector<uint8_t>().swap(Worker.Record);
+        worker.Collator = nullptr;
+        std::u16string().swap(worker.Wide);
+        std::u16string().swap(worker.Lower);
+        std::u16string().swap(worker.KeyText);
+        std::string().swap(worker.LowerName);
+        std::string().swap(worker.Names);
+        std::vector<uint8_t>().swap(worker.Record);
     }
     std::unordered_map<std::string, uint32_t>().swap(FIdentities);
     FLastFolder.clear();
     FLastFolder.shrink_to_fit();
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
-    FFigures.UniqueSeconds = SecondsSince(Uniting);
+    FFigures.UniqueSeconds = SecondsSince(uniting);
     FFinished = true;
 
-    std::exception_ptr Error;
+    std::exception_ptr error;
     {
-        std::lock_guard Lock(FMutex);
-        std::swap(Error, FError);
+        std::lock_guard lock(FMutex);
+        std::swap(error, FError);
     }
-    if (Error)
-        std::rethrow_exception(Error);
+    if (error)
+        std::rethrow_exception(error);
 }
 
-const TPictureList::TEntry& TPictureList::Entry(int Index) const
+const TPictureList::TEntry& TPictureList::Entry(int index) const
 {
-    if (Index < 0 || Index >= Count())
+    if (index < 0 || index >= Count())
         throw std::out_of_range("picture index out of range");
-    return Added(FOrder[Index]);
+    return Added(FOrder[index]);
 }
 
-std::string TPictureList::Join(uint32_t Folder, bool Shown, const char* Name, std::size_t Size) const
+std::string TPictureList::Join(uint32_t folder, bool shown, const char* name, std::size_t size) const
 {
-    std::vector<const TFolder*> Chain;
-    std::size_t Total = Size;
-    for (uint32_t i = Folder; i != NoFolder; i = FFolders[i].Parent) {
-        Chain.push_back(&FFolders[i]);
-        Total += Shown ? FFolders[i].ShownSize : FFolders[i].RawSize;
+    std::vector<const TFolder*> chain;
+    std::size_t total = size;
+    for (uint32_t i = folder; i != kNoFolder; i = FFolders[i].Parent) {
+        chain.push_back(&FFolders[i]);
+        total += shown ? FFolders[i].ShownSize : FFolders[i].RawSize;
     }
-    std::string Result;
-    Result.reserve(Total);
-    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
-        if (Shown)
-            Result.append((*It)->Shown, (*It)->ShownSize);
+    std::string result;
+    result.reserve(total);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (shown)
+            result.append((*it)->Shown, (*it)->ShownSize);
         else
-            Result.append((*It)->Raw, (*It)->RawSize);
+            result.append((*it)->Raw, (*it)->RawSize);
     }
-    Result.append(Name, Size);
-    return Result;
+    result.append(name, size);
+    return result;
 }
 
-std::string TPictureList::Path(int Index) const
+std::string TPictureList::Path(int index) const
 {
-    const TEntry& E = Entry(Index);
-    return Join(E.Folder, true, E.LowerIsRaw ? E.Names : E.Names + E.RawSize, E.LowerSize);
+    const TEntry& e = Entry(index);
+    return Join(e.Folder, true, e.LowerIsRaw ? e.Names : e.Names + e.RawSize, e.LowerSize);
 }
 
-std::string TPictureList::DiskPath(int Index) const
+std::string TPictureList::DiskPath(int index) const
 {
-    const TEntry& E = Entry(Index);
-    return Join(E.Folder, false, E.Names, E.RawSize);
+    const TEntry& e = Entry(index);
+    return Join(e.Folder, false, e.Names, e.RawSize);
 }
 
-void TPictureList::Delete(int Index)
+void TPictureList::Delete(int index)
 {
-    Entry(Index);
-    FOrder.erase(FOrder.begin() + Index);
+    Entry(index);
+    FOrder.erase(FOrder.begin() + index);
 }

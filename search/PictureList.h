@@ -63,22 +63,22 @@ public:
         double UniqueSeconds = 0;          // in Finish, dropping duplicates and laying out the result
     };
 
-    // An empty list ordered by ICU's collator for Locale (nullptr: the default
-    // locale, or ICU's root order when that is C or POSIX). Workers is the number
+    // An empty list ordered by ICU's collator for locale (nullptr: the default
+    // locale, or ICU's root order when that is C or POSIX). workers is the number
     // of threads that share the work, the adding one included; 0 takes as many as
     // the process has cores to run on. Throws EPexaroError when ICU cannot provide
     // a collator.
-    explicit TPictureList(const char* Locale = nullptr, int Workers = 0);
+    explicit TPictureList(const char* locale = nullptr, int workers = 0);
 
     // Waits for the helper threads, if Finish was never called.
     ~TPictureList();
     TPictureList(const TPictureList&) = delete;
     TPictureList& operator=(const TPictureList&) = delete;
 
-    // Adds the file Name, as found on disk, in Folder, as walked (empty, or ending
+    // Adds the file name, as found on disk, in folder, as walked (empty, or ending
     // in "/"). Until Finish the entries are in the order of their additions.
     // Throws std::logic_error after Finish.
-    void Add(const std::string& Folder, const std::string& Name);
+    void Add(const std::string& folder, const std::string& name);
 
     // Waits until every name has its key, sorts (O(n log n)), drops the
     // duplicates, ends the helper threads and frees what only sorting needed. A
@@ -93,15 +93,15 @@ public:
     // The number of entries.
     int Count() const { return static_cast<int>(FOrder.size()); }
 
-    // The showable, lower-cased path of entry Index (0 ≤ Index < Count(), else
+    // The showable, lower-cased path of entry index (0 ≤ index < Count(), else
     // std::out_of_range).
-    std::string Path(int Index) const;
+    std::string Path(int index) const;
 
-    // The path of entry Index as on disk, for opening the file (same range rule).
-    std::string DiskPath(int Index) const;
+    // The path of entry index as on disk, for opening the file (same range rule).
+    std::string DiskPath(int index) const;
 
-    // Removes entry Index; the later ones move up by one (same range rule).
-    void Delete(int Index);
+    // Removes entry index; the later ones move up by one (same range rule).
+    void Delete(int index);
 
     // The figures of the work done so far.
     const TFigures& Figures() const { return FFigures; }
@@ -174,22 +174,22 @@ private:
         ~TWorker();
     };
 
-    const TEntry& Entry(int Index) const;
-    const TEntry& Added(uint32_t Order) const;
-    uint32_t FolderIndex(const std::string& Folder);
-    uint32_t AddFolder(uint32_t Parent, const std::string& Segment);
-    std::string Join(uint32_t Folder, bool Shown, const char* Name, std::size_t Size) const;
-    static std::string_view NameIdentity(const TEntry& E);
-    bool Less(const char* A, const char* B) const;
-    bool SameIdentity(const char* A, const char* B) const;
+    const TEntry& Entry(int index) const;
+    const TEntry& Added(uint32_t order) const;
+    uint32_t FolderIndex(const std::string& folder);
+    uint32_t AddFolder(uint32_t parent, const std::string& segment);
+    std::string Join(uint32_t folder, bool shown, const char* name, std::size_t size) const;
+    static std::string_view NameIdentity(const TEntry& e);
+    bool Less(const char* a, const char* b) const;
+    bool SameIdentity(const char* a, const char* b) const;
 
-    void HandOver(TChunk* Chunk);
-    void Process(TWorker& Worker, TChunk& Chunk);
-    void ProcessGuarded(TWorker& Worker, TChunk& Chunk);
+    void HandOver(TChunk* chunk);
+    void Process(TWorker& worker, TChunk& chunk);
+    void ProcessGuarded(TWorker& worker, TChunk& chunk);
     void StartHelpers();
-    void HelperLoop(TWorker& Worker);
+    void HelperLoop(TWorker& worker);
     void StopHelpers();
-    void Sort(std::vector<const char*>& Keys);
+    void Sort(std::vector<const char*>& keys);
 
     UCollator* FCollator = nullptr;
     int FWorkers = 1;
