@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,24 +19,29 @@
 // decoder without depending on each other; a target including it links ICU's
 // common library (ICU::uc).
 
-namespace Utf8OrCp932Detail {
-
+// True when the bytes are valid UTF-8 as ICU reads it (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF). Thread-safe.
 inline bool IsValidUtf8(std::string_view bytes)
 {
     const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        if (text[i] < 0x80) {
-            ++i;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (text[at] < 0x80) {
+            ++at;
             continue;
         }
+        // ICU counts in 32 bits; a character has at most four bytes.
+        const auto left = static_cast<int32_t>(std::min<std::size_t>(bytes.size() - at, U8_MAX_LENGTH));
+        int32_t length = 0;
         UChar32 c;
-        U8_NEXT(text, i, length, c);
+        U8_NEXT(text + at, length, left, c);
         if (c < 0)
             return false;
+        at += static_cast<std::size_t>(length);
     }
     return true;
 }
+
+namespace Utf8OrCp932Detail {
 
 inline void AppendUtf8(std::string& text, UChar32 c)
 {
@@ -85,17 +91,15 @@ inline bool IsControlByte(unsigned char c)
 
 }  // namespace Utf8OrCp932Detail
 
-// The bytes as UTF-8 text: valid UTF-8 comes back unchanged; any other text is
-// read as CP932 (Windows-31J) with ICU's converter, and only bytes that are
-// neither become U+FFFD (one for each byte or pair the converter rejects).
-// Control bytes stay as they are. Only the first GiB is read (ICU counts in
-// 32 bits). Thread-safe; the result is always valid UTF-8.
-inline std::string Utf8OrCp932(std::string_view bytes)
+// The bytes read as CP932 (Windows-31J) with ICU's converter, as UTF-8 text;
+// only bytes that are not CP932 become U+FFFD (one for each byte or pair the
+// converter rejects). Control bytes stay as they are. Only the first GiB is
+// read (ICU counts in 32 bits). For bytes known not to be UTF-8; Utf8OrCp932
+// decides. Thread-safe; the result is always valid UTF-8.
+inline std::string Cp932ToUtf8(std::string_view bytes)
 {
     using namespace Utf8OrCp932Detail;
     bytes = bytes.substr(0, std::size_t{1} << 30);
-    if (IsValidUtf8(bytes))
-        return std::string(bytes);
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("windows-31j", &status), &ucnv_close);
     if (U_SUCCESS(status))
@@ -126,4 +130,15 @@ inline std::string Utf8OrCp932(std::string_view bytes)
         i = end;
     }
     return text;
+}
+
+// The bytes as UTF-8 text: valid UTF-8 comes back unchanged; any other text is
+// read as CP932 (Cp932ToUtf8). Only the first GiB is read. Thread-safe; the
+// result is always valid UTF-8.
+inline std::string Utf8OrCp932(std::string_view bytes)
+{
+    bytes = bytes.substr(0, std::size_t{1} << 30);
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
+    return Cp932ToUtf8(bytes);
 }

@@ -1,7 +1,6 @@
 #include "IcuText.h"
 
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
 
 #include <limits>
 
@@ -76,24 +75,6 @@ bool IsPlainAscii(const char* bytes, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80 || c == 'I')
-            return false;
-    }
-    return true;
-}
-
-bool IsValidUtf8(const char* bytes, std::size_t size)
-{
-    const auto* text = reinterpret_cast<const uint8_t*>(bytes);
-    const int32_t length = Length32(size);
-    int32_t i = 0;
-    while (i < length) {
-        if (text[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(text, i, length, c);
-        if (c < 0)
             return false;
     }
     return true;

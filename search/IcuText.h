@@ -20,6 +20,3 @@ void Utf16ToUtf8(const std::u16string& text, std::string& out);
 // True when the bytes are ASCII without "I": ICU lower-cases such text to plain
 // ASCII lower case in every locale ("I" is special in Turkish and Azeri).
 bool IsPlainAscii(const char* bytes, std::size_t size);
-
-// True when the bytes are valid UTF-8.
-bool IsValidUtf8(const char* bytes, std::size_t size);

@@ -33,7 +33,7 @@ std::string LowerCase(const std::string& text)
 
 std::string ShowableText(const std::string& bytes)
 {
-    if (IsValidUtf8(bytes.data(), bytes.size()))
+    if (IsValidUtf8(bytes))
         return bytes;
     // A folder made on one system may hold names copied from another, so each
     // part is read on its own.

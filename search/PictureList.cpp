@@ -16,6 +16,7 @@
 #include "IcuText.h"
 #include "PathText.h"
 #include "PexaroError.h"
+#include "Utf8OrCp932.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool IsCp932Trail(unsigned char c)
 // characters twice, and any bytes that are neither show as U+FFFD) stay apart.
 std::string IdentityText(const std::string& bytes)
 {
-    if (IsValidUtf8(bytes.data(), bytes.size()))
+    if (IsValidUtf8(bytes))
         return LowerCase(bytes);
     std::string result = LowerCase(bytes);
     result += '\0';
@@ -381,7 +382,7 @@ uint32_t TPictureList::AddFolder(uint32_t parent, const std::string& segment)
     folder.Parent = parent;
     folder.Raw = FTexts.Store(segment.data(), segment.size());
     folder.RawSize = Size32(segment.size());
-    if (IsValidUtf8(segment.data(), segment.size())) {
+    if (IsValidUtf8(segment)) {
         folder.Shown = folder.Raw;
         folder.ShownSize = folder.RawSize;
     } else {
