@@ -6,14 +6,13 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
 #include "IcuText.h"
+#include "ParallelSort.h"
 #include "PathText.h"
 #include "PexaroError.h"
 #include "Utf8OrCp932.h"
@@ -70,30 +69,6 @@ int UsableCores()
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
     return std::clamp(CPU_COUNT(&set), 1, 64);
-}
-
-// Runs task(0) .. task(tasks - 1) on up to threads threads, the calling one
-// included. task must not throw. Threads that cannot be started leave their share
-// to the others.
-template <class F>
-void RunParallel(int threads, std::size_t tasks, const F& task)
-{
-    std::atomic<std::size_t> next{0};
-    const auto loop = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
-            task(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads && static_cast<std::size_t>(t) < tasks; ++t) {
-        try {
-            pool.emplace_back(loop);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    loop();
-    for (std::thread& thread : pool)
-        thread.join();
 }
 
 // A sort record: the number of the addition, then the ICU sort key, which ends
@@ -447,77 +422,6 @@ bool TPictureList::SameIdentity(const char* a, const char* b) const
            NameIdentity(entryA) == NameIdentity(entryB);
 }
 
-// Sorts the records: parts sorted side by side, then merged pairwise, each merge
-// split at points found by a halving search so that every thread has a share.
-// Less is a total order, so the result is that of one sort.
-void TPictureList::Sort(std::vector<const char*>& keys)
-{
-    const auto compare = [this](const char* a, const char* b) { return Less(a, b); };
-    const std::size_t size = keys.size();
-    const std::size_t parts = std::min<std::size_t>(FWorkers, size / 512);
-    std::vector<const char*> other;
-    if (parts >= 2) {
-        try {
-            other.resize(size);
-        } catch (const std::bad_alloc&) {
-            // Without room to merge, one sort on this thread does.
-        }
-    }
-    if (other.empty()) {
-        std::sort(keys.begin(), keys.end(), compare);
-        return;
-    }
-
-    std::vector<std::size_t> bounds;
-    for (std::size_t k = 0; k <= parts; ++k)
-        bounds.push_back(size * k / parts);
-    const char** in = keys.data();
-    const char** out = other.data();
-    RunParallel(FWorkers, parts, [&](std::size_t k) { std::sort(in + bounds[k], in + bounds[k + 1], compare); });
-
-    struct TMerge {
-        std::size_t A0, A1, B0, B1, Target;
-    };
-    while (bounds.size() > 2) {
-        std::vector<TMerge> merges;
-        std::vector<std::size_t> next;
-        const std::size_t pairs = (bounds.size() - 1) / 2;
-        const std::size_t split = std::max<std::size_t>(1, FWorkers / pairs);
-        for (std::size_t j = 0; j + 2 < bounds.size(); j += 2) {
-            const std::size_t a0 = bounds[j], a1 = bounds[j + 1], b1 = bounds[j + 2];
-            std::size_t fromA = a0, fromB = a1;
-            for (std::size_t s = 1; s <= split; ++s) {
-                std::size_t toA = a1, toB = b1;
-                if (s < split) {
-                    toA = a0 + (a1 - a0) * s / split;
-                    toB = (toA < a1)
-                              ? static_cast<std::size_t>(std::lower_bound(in + a1, in + b1, in[toA], compare) - in)
-                              : b1;
-                    toB = std::max(toB, fromB);
-                }
-                merges.push_back(TMerge{fromA, toA, fromB, toB, fromA + (fromB - a1)});
-                fromA = toA;
-                fromB = toB;
-            }
-            next.push_back(a0);
-        }
-        if ((bounds.size() - 1) % 2 == 1) {
-            const std::size_t last = bounds[bounds.size() - 2];
-            merges.push_back(TMerge{last, size, size, size, last});
-            next.push_back(last);
-        }
-        next.push_back(size);
-        RunParallel(FWorkers, merges.size(), [&](std::size_t m) {
-            const TMerge& merge = merges[m];
-            std::merge(in + merge.A0, in + merge.A1, in + merge.B0, in + merge.B1, out + merge.Target, compare);
-        });
-        std::swap(in, out);
-        bounds.swap(next);
-    }
-    if (in != keys.data())
-        keys.swap(other);
-}
-
 void TPictureList::Finish()
 {
     if (FFinished)
@@ -565,7 +469,8 @@ void TPictureList::Finish()
             for (const char* record = begin; record < begin + size;)
                 record = keys.emplace_back(record) + kOrderSize + std::strlen(record + kOrderSize) + 1;
         });
-    Sort(keys);
+    // Less is a total order: the list is the same whatever the number of threads.
+    ParallelSort(keys, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
     FFigures.SortSeconds = SecondsSince(sorting);
 
     // Equal entries are now side by side, the first one found in front.

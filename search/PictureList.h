@@ -189,7 +189,6 @@ private:
     void StartHelpers();
     void HelperLoop(TWorker& worker);
     void StopHelpers();
-    void Sort(std::vector<const char*>& keys);
 
     UCollator* FCollator = nullptr;
     int FWorkers = 1;
