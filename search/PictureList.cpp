@@ -1,8 +1,5 @@
 #include "PictureList.h"
 
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-
 #include <sched.h>
 
 #include <algorithm>
@@ -71,22 +68,6 @@ int UsableCores()
     return std::clamp(CPU_COUNT(&set), 1, 64);
 }
 
-// A sort record: the number of the addition, then the ICU sort key, which ends
-// in its only zero byte; so keys compare as C strings.
-constexpr std::size_t kOrderSize = sizeof(uint32_t);
-
-uint32_t OrderOf(const char* record)
-{
-    uint32_t order;
-    std::memcpy(&order, record, kOrderSize);
-    return order;
-}
-
-int CompareKeys(const char* a, const char* b)
-{
-    return std::strcmp(a + kOrderSize, b + kOrderSize);
-}
-
 uint32_t Size32(std::size_t size)
 {
     if (size > std::numeric_limits<uint32_t>::max())
@@ -96,37 +77,17 @@ uint32_t Size32(std::size_t size)
 
 }  // namespace
 
-TPictureList::TWorker::~TWorker()
+TPictureList::TPictureList(const char* locale, int workers) : FCollator(locale)
 {
-    if (OwnsCollator)
-        ucol_close(Collator);
-}
-
-TPictureList::TPictureList(const char* locale, int workers)
-{
-    // ICU names the C and POSIX locales en_US_POSIX, whose collation orders ASCII
-    // by code and makes long sort keys; a user who chose no language gets the
-    // common order of all languages instead.
-    if (locale == nullptr && std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0)
-        locale = "root";
-    UErrorCode error = U_ZERO_ERROR;
-    FCollator = ucol_open(locale, &error);
-    if (U_FAILURE(error)) {
-        ucol_close(FCollator);
-        throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(error));
-    }
     FWorkers = workers > 0 ? std::min(workers, 64) : UsableCores();
     FFigures.Workers = FWorkers;
     FFolders.push_back(TFolder{kNoFolder, 0, "", "", 0, 0});
-    FWorkerState.push_back(std::make_unique<TWorker>());
-    FWorkerState[0]->Collator = FCollator;
+    FWorkerState.push_back(std::make_unique<TWorker>(FCollator.Get()));
 }
 
 TPictureList::~TPictureList()
 {
     StopHelpers();
-    FWorkerState.clear();
-    ucol_close(FCollator);
 }
 
 void TPictureList::Add(const std::string& folder, const std::string& name)
@@ -190,12 +151,7 @@ void TPictureList::StartHelpers()
     FHelpersTried = true;
     for (int i = 1; i < FWorkers; ++i) {
         try {
-            auto worker = std::make_unique<TWorker>();
-            UErrorCode error = U_ZERO_ERROR;
-            worker->Collator = ucol_clone(FCollator, &error);
-            worker->OwnsCollator = worker->Collator != nullptr;
-            if (U_FAILURE(error))
-                break;
+            auto worker = std::make_unique<TWorker>(FCollator.Clone());
             TWorker& own = *worker;
             FWorkerState.push_back(std::move(worker));
             FHelpers.emplace_back([this, &own] { HelperLoop(own); });
@@ -272,24 +228,10 @@ void TPictureList::Process(TWorker& w, TChunk& chunk)
         LowerUtf16(w.Wide, w.Lower);
         Utf16ToUtf8(w.Lower, w.LowerName);
 
-        // The key is that of the whole path lower-cased: the order is by folder
-        // first only as far as the collator makes it so.
-        w.KeyText.assign(chunk.FolderTexts, chunk.Runs[run].Offset, chunk.Runs[run].Size);
-        w.KeyText += w.Lower;
-        if (w.Record.size() < kOrderSize + 256)
-            w.Record.resize(kOrderSize + 256);
-        int32_t keySize;
-        for (;;) {
-            keySize = ucol_getSortKey(w.Collator, w.KeyText.data(), static_cast<int32_t>(w.KeyText.size()),
-                                      w.Record.data() + kOrderSize, static_cast<int32_t>(w.Record.size() - kOrderSize));
-            if (keySize <= 0)
-                throw EPexaroError("no sort key for a path");
-            if (static_cast<std::size_t>(keySize) <= w.Record.size() - kOrderSize)
-                break;
-            w.Record.resize(kOrderSize + keySize);
-        }
-        const uint32_t order = chunk.Base + static_cast<uint32_t>(i);
-        std::memcpy(w.Record.data(), &order, kOrderSize);
+        // The key is that of the whole path lower-cased.
+        const TFolderRun& folderRun = chunk.Runs[run];
+        w.Keys.Make(chunk.Base + static_cast<uint32_t>(i),
+                    std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size), w.Lower);
 
         TEntry entry;
         entry.LowerIsRaw = std::string_view(name, raw.Size) == w.LowerName;
@@ -312,7 +254,7 @@ void TPictureList::Process(TWorker& w, TChunk& chunk)
         entry.IdentitySize = static_cast<uint32_t>(identitySize);
         // Finish finds the records by walking the key storage; each one has its
         // entry, as nothing after this can fail.
-        w.Keys.Store(reinterpret_cast<const char*>(w.Record.data()), kOrderSize + static_cast<std::size_t>(keySize));
+        w.Keys.Keep();
         chunk.Entries.push_back(entry);
     }
     w.Seconds += SecondsSince(start);
@@ -392,13 +334,13 @@ const TPictureList::TEntry& TPictureList::Added(uint32_t order) const
 
 bool TPictureList::Less(const char* a, const char* b) const
 {
-    const int keys = CompareKeys(a, b);
+    const int keys = TSortKeys::Compare(a, b);
     if (keys != 0)
         return keys < 0;
     // Equal keys can still belong to different texts (ignorable characters,
     // replaced bytes); a fixed order among those keeps them apart.
-    const uint32_t orderA = OrderOf(a);
-    const uint32_t orderB = OrderOf(b);
+    const uint32_t orderA = TSortKeys::Order(a);
+    const uint32_t orderB = TSortKeys::Order(b);
     const TEntry& entryA = Added(orderA);
     const TEntry& entryB = Added(orderB);
     const uint32_t identityA = FFolders[entryA.Folder].Identity;
@@ -414,10 +356,10 @@ bool TPictureList::Less(const char* a, const char* b) const
 bool TPictureList::SameIdentity(const char* a, const char* b) const
 {
     // The same text lower-cased has the same key; the key is the quicker test.
-    if (CompareKeys(a, b) != 0)
+    if (TSortKeys::Compare(a, b) != 0)
         return false;
-    const TEntry& entryA = Added(OrderOf(a));
-    const TEntry& entryB = Added(OrderOf(b));
+    const TEntry& entryA = Added(TSortKeys::Order(a));
+    const TEntry& entryB = Added(TSortKeys::Order(b));
     return FFolders[entryA.Folder].Identity == FFolders[entryB.Folder].Identity &&
            NameIdentity(entryA) == NameIdentity(entryB);
 }
@@ -465,10 +407,7 @@ void TPictureList::Finish()
     std::vector<const char*> keys;
     keys.reserve(total);
     for (const auto& worker : FWorkerState)
-        worker->Keys.ForEachBlock([&keys](const char* begin, std::size_t size) {
-            for (const char* record = begin; record < begin + size;)
-                record = keys.emplace_back(record) + kOrderSize + std::strlen(record + kOrderSize) + 1;
-        });
+        worker->Keys.AppendRecords(keys);
     // Less is a total order: the list is the same whatever the number of threads.
     ParallelSort(keys, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
     FFigures.SortSeconds = SecondsSince(sorting);
@@ -480,22 +419,16 @@ void TPictureList::Finish()
     keys.erase(end, keys.end());
     FOrder.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        FOrder[i] = OrderOf(keys[i]);
+        FOrder[i] = TSortKeys::Order(keys[i]);
     std::vector<const char*>().swap(keys);
-    for (std::size_t i = 0; i < FWorkerState.size(); ++i) {
-        TWorker& worker = *FWorkerState[i];
+    for (const auto& each : FWorkerState) {
+        TWorker& worker = *each;
         worker.Keys.Clear();
-        if (i > 0 && worker.OwnsCollator) {
-            ucol_close(worker.Collator);
-            worker.OwnsCollator = false;
-        }
-        worker.Collator = nullptr;
+        worker.Own.reset();
         std::u16string().swap(worker.Wide);
         std::u16string().swap(worker.Lower);
-        std::u16string().swap(worker.KeyText);
         std::string().swap(worker.LowerName);
         std::string().swap(worker.Names);
-        std::vector<uint8_t>().swap(worker.Record);
     }
     std::unordered_map<std::string, uint32_t>().swap(FIdentities);
     FLastFolder.clear();

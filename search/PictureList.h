@@ -6,15 +6,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "SortKeys.h"
 #include "TextArena.h"
-
-struct UCollator;
 
 // The pictures of one show, in locale-aware order ignoring case, without
 // duplicates.
@@ -158,20 +158,19 @@ private:
     };
 
     // What one thread needs to key names: its own collator (a collator is not
-    // thread-safe), its own storage and buffers.
+    // thread-safe; the adding thread's is the list's), its own storage and
+    // buffers.
     struct TWorker {
-        UCollator* Collator = nullptr;
-        bool OwnsCollator = false;
+        explicit TWorker(UCollator* shared) : Keys(shared) {}
+        explicit TWorker(TCollator own) : Own(std::move(own)), Keys(Own->Get()) {}
+        std::optional<TCollator> Own;
+        TSortKeys Keys;
         TTextArena Texts;
-        TTextArena Keys;
         std::u16string Wide;
         std::u16string Lower;
-        std::u16string KeyText;
         std::string LowerName;
         std::string Names;
-        std::vector<uint8_t> Record;
         double Seconds = 0;
-        ~TWorker();
     };
 
     const TEntry& Entry(int index) const;
@@ -190,7 +189,7 @@ private:
     void HelperLoop(TWorker& worker);
     void StopHelpers();
 
-    UCollator* FCollator = nullptr;
+    TCollator FCollator;
     int FWorkers = 1;
     bool FFinished = false;
 
