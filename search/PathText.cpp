@@ -1,8 +1,7 @@
 #include "PathText.h"
 
-#include <string_view>
-
 #include "IcuText.h"
+#include "NameText.h"
 #include "Utf8OrCp932.h"
 
 namespace {
@@ -22,41 +21,14 @@ std::string LowerCase(const std::string& text)
             c = AsciiLower(c);
         return result;
     }
-    std::u16string wide;
-    std::u16string lower;
-    std::string result;
-    ShowableUtf16(text.data(), text.size(), wide);
-    LowerUtf16(wide, lower);
-    Utf16ToUtf8(lower, result);
-    return result;
+    TNameText name;
+    ReadName(text, name);
+    return std::move(name.Lower);
 }
 
 std::string ShowableText(const std::string& bytes)
 {
-    if (IsValidUtf8(bytes))
-        return bytes;
-    // A folder made on one system may hold names copied from another, so each
-    // part is read on its own.
-    const std::string_view path(bytes);
-    std::string result;
-    result.reserve(bytes.size() + 8);
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = path.find('/', start);
-        result += Utf8OrCp932(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
-        if (slash == std::string_view::npos)
-            return result;
-        result += '/';
-        start = slash + 1;
-    }
-}
-
-bool ShowableUtf16(const char* bytes, std::size_t size, std::u16string& out)
-{
-    if (Utf8ToUtf16(bytes, size, out))
-        return true;
-    const std::string shown = ShowableText(std::string(bytes, size));
-    Utf8ToUtf16(shown.data(), shown.size(), out);
-    return false;
+    return IsValidUtf8(bytes) ? bytes : ShowNotUtf8(bytes);
 }
 
 bool HasExtension(const std::string& name, const std::string& ext)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Text helpers for picture paths. Paths are UTF-8 byte strings with "/" as the
@@ -11,15 +10,10 @@
 // default locale.
 std::string LowerCase(const std::string& text);
 
-// The bytes as showable UTF-8: valid UTF-8 is returned unchanged; otherwise each
-// part between "/" that is not valid UTF-8 is read as CP932 (Utf8OrCp932: names
-// made on Japanese Windows), and only bytes that are neither become U+FFFD. No
-// CP932 character holds a "/" byte, so the parts are those of the path.
+// The bytes as showable UTF-8: valid UTF-8 is returned unchanged; any other text
+// as ShowNotUtf8 shows it (each part between "/" that is not valid UTF-8 read as
+// CP932, and only bytes that are neither as U+FFFD).
 std::string ShowableText(const std::string& bytes);
-
-// ShowableText of the bytes, in UTF-16 (out is overwritten). Returns true when
-// the bytes were valid UTF-8.
-bool ShowableUtf16(const char* bytes, std::size_t size, std::u16string& out);
 
 // True when the extension of name, lower-cased, equals ext, lower-cased (both
 // with LowerCase). The extension runs from the last "." after the last "/" to the

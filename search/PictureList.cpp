@@ -9,49 +9,13 @@
 #include <stdexcept>
 
 #include "IcuText.h"
+#include "NameText.h"
 #include "ParallelSort.h"
-#include "PathText.h"
 #include "PexaroError.h"
-#include "Utf8OrCp932.h"
 
 namespace {
 
 constexpr uint32_t kNoFolder = std::numeric_limits<uint32_t>::max();
-
-// CP932's two-byte characters as ICU's converter reads them: a lead byte and a
-// byte of the trail range form one character, even an unassigned one.
-bool IsCp932Lead(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool IsCp932Trail(unsigned char c)
-{
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
-// The text by which equal entries are recognised. Valid UTF-8: the text
-// lower-cased. Any other: the shown text lower-cased, then a zero byte (no name
-// holds one) and the bytes themselves with the ASCII letters that are
-// characters of their own lower-cased. So IMG.JPG and img.jpg written in CP932
-// are one picture, while different bytes that show alike (CP932 maps some
-// characters twice, and any bytes that are neither show as U+FFFD) stay apart.
-std::string IdentityText(const std::string& bytes)
-{
-    if (IsValidUtf8(bytes))
-        return LowerCase(bytes);
-    std::string result = LowerCase(bytes);
-    result += '\0';
-    const std::size_t start = result.size();
-    result += bytes;
-    for (std::size_t i = start; i < result.size(); ++i) {
-        const auto c = static_cast<unsigned char>(result[i]);
-        if (IsCp932Lead(c) && i + 1 < result.size() && IsCp932Trail(static_cast<unsigned char>(result[i + 1])))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            result[i] = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -224,33 +188,28 @@ void TPictureList::Process(TWorker& w, TChunk& chunk)
         const TRawName& raw = chunk.Raw[i];
         const char* name = chunk.RawNames.data() + raw.Offset;
 
-        const bool valid = ShowableUtf16(name, raw.Size, w.Wide);
-        LowerUtf16(w.Wide, w.Lower);
-        Utf16ToUtf8(w.Lower, w.LowerName);
+        ReadName(std::string_view(name, raw.Size), w.Name);
 
         // The key is that of the whole path lower-cased.
         const TFolderRun& folderRun = chunk.Runs[run];
         w.Keys.Make(chunk.Base + static_cast<uint32_t>(i),
-                    std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size), w.Lower);
+                    std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size), w.Name.Lower16);
 
         TEntry entry;
-        entry.LowerIsRaw = std::string_view(name, raw.Size) == w.LowerName;
+        entry.LowerIsRaw = std::string_view(name, raw.Size) == w.Name.Lower;
         w.Names.assign(name, raw.Size);
         std::size_t identitySize = 0;
         if (!entry.LowerIsRaw) {
-            w.Names += w.LowerName;
-            if (!valid) {
-                const std::string identity = IdentityText(std::string(name, raw.Size));
-                identitySize = identity.size();
-                w.Names += identity;
-            }
+            w.Names += w.Name.Lower;
+            identitySize = w.Name.Identity.size();
+            w.Names += w.Name.Identity;
         }
         if (identitySize >= (1U << 31))
             throw EPexaroError("path too long");
         entry.Names = w.Texts.Store(w.Names.data(), w.Names.size());
         entry.Folder = raw.Folder;
         entry.RawSize = raw.Size;
-        entry.LowerSize = Size32(w.LowerName.size());
+        entry.LowerSize = Size32(w.Name.Lower.size());
         entry.IdentitySize = static_cast<uint32_t>(identitySize);
         // Finish finds the records by walking the key storage; each one has its
         // entry, as nothing after this can fail.
@@ -287,8 +246,10 @@ uint32_t TPictureList::FolderIndex(const std::string& folder)
 
     FLastFolder = folder;
     FLastFolderIndex = index;
+    // The folders' shown texts are valid UTF-8: no second look at the bytes.
+    const std::string shown = Join(index, true, "", 0);
     std::u16string wide;
-    ShowableUtf16(folder.data(), folder.size(), wide);
+    Utf8ToUtf16(shown.data(), shown.size(), wide);
     LowerUtf16(wide, FLastFolderLower);
     return index;
 }
@@ -299,18 +260,18 @@ uint32_t TPictureList::AddFolder(uint32_t parent, const std::string& segment)
     folder.Parent = parent;
     folder.Raw = FTexts.Store(segment.data(), segment.size());
     folder.RawSize = Size32(segment.size());
-    if (IsValidUtf8(segment)) {
+    ReadName(segment, FFolderName);
+    if (FFolderName.Utf8) {
         folder.Shown = folder.Raw;
         folder.ShownSize = folder.RawSize;
     } else {
-        const std::string shown = ShowableText(segment);
-        folder.Shown = FTexts.Store(shown.data(), shown.size());
-        folder.ShownSize = Size32(shown.size());
+        folder.Shown = FTexts.Store(FFolderName.Shown.data(), FFolderName.Shown.size());
+        folder.ShownSize = Size32(FFolderName.Shown.size());
     }
 
     const uint32_t parentIdentity = FFolders[parent].Identity;
     std::string identityKey(reinterpret_cast<const char*>(&parentIdentity), sizeof parentIdentity);
-    identityKey += IdentityText(segment);
+    identityKey += FFolderName.Utf8 ? FFolderName.Lower : FFolderName.Identity;
     const auto found = FIdentities.try_emplace(std::move(identityKey), Size32(FIdentities.size() + 1));
     folder.Identity = found.first->second;
 
@@ -425,9 +386,7 @@ void TPictureList::Finish()
         TWorker& worker = *each;
         worker.Keys.Clear();
         worker.Own.reset();
-        std::u16string().swap(worker.Wide);
-        std::u16string().swap(worker.Lower);
-        std::string().swap(worker.LowerName);
+        worker.Name = TNameText();
         std::string().swap(worker.Names);
     }
     std::unordered_map<std::string, uint32_t>().swap(FIdentities);
@@ -435,6 +394,7 @@ void TPictureList::Finish()
     FLastFolder.shrink_to_fit();
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
+    FFolderName = TNameText();
     FFigures.UniqueSeconds = SecondsSince(uniting);
     FFinished = true;
 

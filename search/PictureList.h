@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "NameText.h"
 #include "SortKeys.h"
 #include "TextArena.h"
 
@@ -166,9 +167,7 @@ private:
         std::optional<TCollator> Own;
         TSortKeys Keys;
         TTextArena Texts;
-        std::u16string Wide;
-        std::u16string Lower;
-        std::string LowerName;
+        TNameText Name;
         std::string Names;
         double Seconds = 0;
     };
@@ -207,6 +206,7 @@ private:
     std::string FLastFolder;
     uint32_t FLastFolderIndex = 0;
     std::u16string FLastFolderLower;
+    TNameText FFolderName;
 
     // Every chunk in the order of the additions; the last one is being filled
     // while FFilling is set.
