@@ -4,14 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "IcuText.h"
 #include "NameText.h"
 #include "ParallelSort.h"
 #include "PexaroError.h"
+#include "SortKeys.h"
+#include "TextArena.h"
 
 namespace {
 
@@ -39,9 +49,207 @@ uint32_t Size32(std::size_t size)
     return static_cast<uint32_t>(size);
 }
 
+// One folder of a path, stored once for all the pictures below it: its text as
+// walked and as shown, its parent (kNoFolder for the root of all), and the
+// number it shares with every folder that is the same text lower-cased.
+struct TFolder {
+    uint32_t Parent;
+    uint32_t Identity;
+    const char* Raw;
+    const char* Shown;
+    uint32_t RawSize;
+    uint32_t ShownSize;
+};
+
+// Names holds the raw name, then, unless it is the same text, the lower-cased
+// showable name and, for a name that is not UTF-8, its identity text
+// (lower-cased, other bytes kept).
+struct TEntry {
+    const char* Names;
+    uint32_t Folder;
+    uint32_t RawSize;
+    uint32_t LowerSize;
+    uint32_t IdentitySize : 31;
+    uint32_t LowerIsRaw : 1;
+};
+
+// A name as the walk found it, waiting for its key.
+struct TRawName {
+    uint32_t Offset;
+    uint32_t Size;
+    uint32_t Folder;
+};
+
+// The names of a chunk from FirstName on lie in Folder, whose lower-cased
+// path is the chunk's FolderTexts from Offset on, Size units long.
+struct TFolderRun {
+    uint32_t FirstName;
+    uint32_t Folder;
+    uint32_t Offset;
+    uint32_t Size;
+};
+
+// Up to ChunkSize consecutive additions. The adding thread fills the raw part
+// and hands the chunk over; the thread that takes it fills Entries, puts a
+// sort record for each into its key storage and frees the raw part. The
+// entries stay where they are for the life of the list.
+struct TChunk {
+    uint32_t Base = 0;
+    std::vector<TRawName> Raw;
+    std::string RawNames;
+    std::vector<TFolderRun> Runs;
+    std::u16string FolderTexts;
+    std::vector<TEntry> Entries;
+};
+
+// What one thread needs to key names: its own collator (a collator is not
+// thread-safe; the adding thread's is the list's), its own storage and
+// buffers.
+struct TWorker {
+    explicit TWorker(UCollator* shared) : Keys(shared) {}
+    explicit TWorker(TCollator own) : Own(std::move(own)), Keys(Own->Get()) {}
+    std::optional<TCollator> Own;
+    TSortKeys Keys;
+    TTextArena Texts;
+    TNameText Name;
+    std::string Names;
+    double Seconds = 0;
+};
+
 }  // namespace
 
-TPictureList::TPictureList(const char* locale, int workers) : FCollator(locale)
+class TPictureList::TImpl {
+public:
+    TImpl(const char* locale, int workers);
+    ~TImpl();
+
+    void Add(const std::string& folder, const std::string& name);
+    void Finish();
+    bool Finished() const { return FFinished; }
+    int Count() const { return static_cast<int>(FOrder.size()); }
+    std::string Path(int index) const;
+    std::string DiskPath(int index) const;
+    void Delete(int index);
+    const TFigures& Figures() const { return FFigures; }
+
+private:
+    // The walk: folders stored once, names gathered into chunks.
+    uint32_t FolderIndex(const std::string& folder);
+    uint32_t AddFolder(uint32_t parent, const std::string& segment);
+
+    // Keys: chunks handed to helper threads, or keyed on the adding thread.
+    void HandOver(TChunk* chunk);
+    void Process(TWorker& worker, TChunk& chunk);
+    void ProcessGuarded(TWorker& worker, TChunk& chunk);
+    void StartHelpers();
+    void HelperLoop(TWorker& worker);
+    void StopHelpers();
+
+    // The steps of Finish.
+    void HandOverLastChunk();
+    void WaitForKeys();
+    std::vector<const char*> SortedRecords();
+    void ListFirstOfEach(std::vector<const char*> records);
+    void FreeWhatOnlySortingNeeded();
+    void RethrowHelperError();
+
+    // The order and the equality of entries, on their sort records.
+    const TEntry& Added(uint32_t order) const;
+    static std::string_view NameIdentity(const TEntry& e);
+    bool Less(const char* a, const char* b) const;
+    bool SameIdentity(const char* a, const char* b) const;
+
+    // Entries of the finished list.
+    const TEntry& Entry(int index) const;
+    std::string Join(uint32_t folder, bool shown, const char* name, std::size_t size) const;
+
+    TCollator FCollator;
+    int FWorkers = 1;
+    bool FFinished = false;
+
+    // After Finish: the numbers of the additions listed, in list order.
+    std::vector<uint32_t> FOrder;
+    std::vector<TFolder> FFolders;
+    TTextArena FTexts;
+    TFigures FFigures;
+
+    // Folders that are the same text lower-cased share one identity number.
+    std::unordered_map<std::string, uint32_t> FIdentities;
+
+    // The folder of the previous Add, and its path lower-cased (the sort key is
+    // that of the whole path): the walk adds the files of one folder in a row.
+    std::string FLastFolder;
+    uint32_t FLastFolderIndex = 0;
+    std::u16string FLastFolderLower;
+    TNameText FFolderName;
+
+    // Every chunk in the order of the additions; the last one is being filled
+    // while FFilling is set.
+    std::vector<std::unique_ptr<TChunk>> FChunks;
+    bool FFilling = false;
+    uint32_t FAdded = 0;
+
+    // Worker 0 belongs to the adding thread; the others to the helpers.
+    std::vector<std::unique_ptr<TWorker>> FWorkerState;
+    std::vector<std::thread> FHelpers;
+    bool FHelpersTried = false;
+
+    // Guarded by FMutex: chunks handed over and not yet taken, the end of the
+    // additions, the first error of a helper.
+    std::mutex FMutex;
+    std::condition_variable FWork;
+    std::deque<TChunk*> FQueue;
+    bool FClosed = false;
+    std::exception_ptr FError;
+};
+
+TPictureList::TPictureList(const char* locale, int workers) : FImpl(std::make_unique<TImpl>(locale, workers))
+{
+}
+
+TPictureList::~TPictureList() = default;
+
+void TPictureList::Add(const std::string& folder, const std::string& name)
+{
+    FImpl->Add(folder, name);
+}
+
+void TPictureList::Finish()
+{
+    FImpl->Finish();
+}
+
+bool TPictureList::Finished() const
+{
+    return FImpl->Finished();
+}
+
+int TPictureList::Count() const
+{
+    return FImpl->Count();
+}
+
+std::string TPictureList::Path(int index) const
+{
+    return FImpl->Path(index);
+}
+
+std::string TPictureList::DiskPath(int index) const
+{
+    return FImpl->DiskPath(index);
+}
+
+void TPictureList::Delete(int index)
+{
+    FImpl->Delete(index);
+}
+
+const TPictureList::TFigures& TPictureList::Figures() const
+{
+    return FImpl->Figures();
+}
+
+TPictureList::TImpl::TImpl(const char* locale, int workers) : FCollator(locale)
 {
     FWorkers = workers > 0 ? std::min(workers, 64) : UsableCores();
     FFigures.Workers = FWorkers;
@@ -49,12 +257,12 @@ TPictureList::TPictureList(const char* locale, int workers) : FCollator(locale)
     FWorkerState.push_back(std::make_unique<TWorker>(FCollator.Get()));
 }
 
-TPictureList::~TPictureList()
+TPictureList::TImpl::~TImpl()
 {
     StopHelpers();
 }
 
-void TPictureList::Add(const std::string& folder, const std::string& name)
+void TPictureList::TImpl::Add(const std::string& folder, const std::string& name)
 {
     if (FFinished)
         throw std::logic_error("TPictureList::Add after Finish");
@@ -86,7 +294,7 @@ void TPictureList::Add(const std::string& folder, const std::string& name)
 
 // Gives a full chunk to a helper, or keys it here when there are none or when
 // they are behind (so that waiting chunks do not pile up).
-void TPictureList::HandOver(TChunk* chunk)
+void TPictureList::TImpl::HandOver(TChunk* chunk)
 {
     if (FWorkers > 1 && !FHelpersTried)
         StartHelpers();
@@ -110,7 +318,7 @@ void TPictureList::HandOver(TChunk* chunk)
     FFigures.KeySecondsWhileAdding += FWorkerState[0]->Seconds - before;
 }
 
-void TPictureList::StartHelpers()
+void TPictureList::TImpl::StartHelpers()
 {
     FHelpersTried = true;
     for (int i = 1; i < FWorkers; ++i) {
@@ -126,7 +334,7 @@ void TPictureList::StartHelpers()
     }
 }
 
-void TPictureList::HelperLoop(TWorker& worker)
+void TPictureList::TImpl::HelperLoop(TWorker& worker)
 {
     for (;;) {
         TChunk* chunk;
@@ -142,7 +350,7 @@ void TPictureList::HelperLoop(TWorker& worker)
     }
 }
 
-void TPictureList::StopHelpers()
+void TPictureList::TImpl::StopHelpers()
 {
     {
         std::lock_guard lock(FMutex);
@@ -154,7 +362,7 @@ void TPictureList::StopHelpers()
     FHelpers.clear();
 }
 
-void TPictureList::ProcessGuarded(TWorker& worker, TChunk& chunk)
+void TPictureList::TImpl::ProcessGuarded(TWorker& worker, TChunk& chunk)
 {
     try {
         Process(worker, chunk);
@@ -167,7 +375,7 @@ void TPictureList::ProcessGuarded(TWorker& worker, TChunk& chunk)
 
 // Lower-cases the chunk's names and makes their sort records with the worker's
 // own collator and storage. After a failure the names done so far are whole.
-void TPictureList::Process(TWorker& w, TChunk& chunk)
+void TPictureList::TImpl::Process(TWorker& w, TChunk& chunk)
 {
     const auto start = std::chrono::steady_clock::now();
     struct TFreeRaw {
@@ -219,7 +427,7 @@ void TPictureList::Process(TWorker& w, TChunk& chunk)
     w.Seconds += SecondsSince(start);
 }
 
-uint32_t TPictureList::FolderIndex(const std::string& folder)
+uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
 {
     if (folder == FLastFolder)
         return FLastFolderIndex;
@@ -254,7 +462,7 @@ uint32_t TPictureList::FolderIndex(const std::string& folder)
     return index;
 }
 
-uint32_t TPictureList::AddFolder(uint32_t parent, const std::string& segment)
+uint32_t TPictureList::TImpl::AddFolder(uint32_t parent, const std::string& segment)
 {
     TFolder folder;
     folder.Parent = parent;
@@ -279,7 +487,7 @@ uint32_t TPictureList::AddFolder(uint32_t parent, const std::string& segment)
     return Size32(FFolders.size() - 1);
 }
 
-std::string_view TPictureList::NameIdentity(const TEntry& e)
+std::string_view TPictureList::TImpl::NameIdentity(const TEntry& e)
 {
     if (e.LowerIsRaw)
         return std::string_view(e.Names, e.RawSize);
@@ -288,12 +496,12 @@ std::string_view TPictureList::NameIdentity(const TEntry& e)
     return std::string_view(e.Names + e.RawSize, e.LowerSize);
 }
 
-const TPictureList::TEntry& TPictureList::Added(uint32_t order) const
+const TEntry& TPictureList::TImpl::Added(uint32_t order) const
 {
     return FChunks[order / ChunkSize]->Entries[order % ChunkSize];
 }
 
-bool TPictureList::Less(const char* a, const char* b) const
+bool TPictureList::TImpl::Less(const char* a, const char* b) const
 {
     const int keys = TSortKeys::Compare(a, b);
     if (keys != 0)
@@ -314,7 +522,7 @@ bool TPictureList::Less(const char* a, const char* b) const
     return orderA < orderB;
 }
 
-bool TPictureList::SameIdentity(const char* a, const char* b) const
+bool TPictureList::TImpl::SameIdentity(const char* a, const char* b) const
 {
     // The same text lower-cased has the same key; the key is the quicker test.
     if (TSortKeys::Compare(a, b) != 0)
@@ -325,24 +533,43 @@ bool TPictureList::SameIdentity(const char* a, const char* b) const
            NameIdentity(entryA) == NameIdentity(entryB);
 }
 
-void TPictureList::Finish()
+void TPictureList::TImpl::Finish()
 {
     if (FFinished)
         return;
-    if (FFilling) {
-        FFilling = false;
-        if (FHelpers.empty()) {
-            ProcessGuarded(*FWorkerState[0], *FChunks.back());
-        } else {
-            {
-                std::lock_guard lock(FMutex);
-                FQueue.push_back(FChunks.back().get());
-            }
-            FWork.notify_one();
-        }
-    }
+    HandOverLastChunk();
+    WaitForKeys();
+    std::vector<const char*> records = SortedRecords();
+    const auto uniting = std::chrono::steady_clock::now();
+    ListFirstOfEach(std::move(records));
+    FreeWhatOnlySortingNeeded();
+    FFigures.UniqueSeconds = SecondsSince(uniting);
+    FFinished = true;
+    RethrowHelperError();
+}
 
-    // This thread takes its share of what is left, then waits for the helpers.
+// The chunk still being filled goes to a helper, or is keyed here when there
+// are none.
+void TPictureList::TImpl::HandOverLastChunk()
+{
+    if (!FFilling)
+        return;
+    FFilling = false;
+    if (FHelpers.empty()) {
+        ProcessGuarded(*FWorkerState[0], *FChunks.back());
+        return;
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FQueue.push_back(FChunks.back().get());
+    }
+    FWork.notify_one();
+}
+
+// This thread takes its share of what is left, then waits for the helpers and
+// ends them.
+void TPictureList::TImpl::WaitForKeys()
+{
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         TChunk* chunk;
@@ -360,28 +587,41 @@ void TPictureList::Finish()
     FFigures.KeySeconds = 0;
     for (const auto& worker : FWorkerState)
         FFigures.KeySeconds += worker->Seconds;
+}
 
-    const auto sorting = std::chrono::steady_clock::now();
+// Every sort record of every thread, in list order.
+std::vector<const char*> TPictureList::TImpl::SortedRecords()
+{
+    const auto start = std::chrono::steady_clock::now();
     std::size_t total = 0;
     for (const auto& chunk : FChunks)
         total += chunk->Entries.size();
-    std::vector<const char*> keys;
-    keys.reserve(total);
+    std::vector<const char*> records;
+    records.reserve(total);
     for (const auto& worker : FWorkerState)
-        worker->Keys.AppendRecords(keys);
+        worker->Keys.AppendRecords(records);
     // Less is a total order: the list is the same whatever the number of threads.
-    ParallelSort(keys, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
-    FFigures.SortSeconds = SecondsSince(sorting);
+    ParallelSort(records, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
+    FFigures.SortSeconds = SecondsSince(start);
+    return records;
+}
 
-    // Equal entries are now side by side, the first one found in front.
-    const auto uniting = std::chrono::steady_clock::now();
-    const auto end =
-        std::unique(keys.begin(), keys.end(), [this](const char* a, const char* b) { return SameIdentity(a, b); });
-    keys.erase(end, keys.end());
-    FOrder.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        FOrder[i] = TSortKeys::Order(keys[i]);
-    std::vector<const char*>().swap(keys);
+// Equal entries are side by side in the sorted records, the first one found
+// in front: it is the one listed.
+void TPictureList::TImpl::ListFirstOfEach(std::vector<const char*> records)
+{
+    const auto end = std::unique(records.begin(), records.end(),
+                                 [this](const char* a, const char* b) { return SameIdentity(a, b); });
+    records.erase(end, records.end());
+    FOrder.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        FOrder[i] = TSortKeys::Order(records[i]);
+}
+
+// The entries and the folders stay; the keys, the collators of the helpers,
+// the buffers and the folders' identities go.
+void TPictureList::TImpl::FreeWhatOnlySortingNeeded()
+{
     for (const auto& each : FWorkerState) {
         TWorker& worker = *each;
         worker.Keys.Clear();
@@ -395,9 +635,10 @@ void TPictureList::Finish()
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
     FFolderName = TNameText();
-    FFigures.UniqueSeconds = SecondsSince(uniting);
-    FFinished = true;
+}
 
+void TPictureList::TImpl::RethrowHelperError()
+{
     std::exception_ptr error;
     {
         std::lock_guard lock(FMutex);
@@ -407,14 +648,14 @@ void TPictureList::Finish()
         std::rethrow_exception(error);
 }
 
-const TPictureList::TEntry& TPictureList::Entry(int index) const
+const TEntry& TPictureList::TImpl::Entry(int index) const
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("picture index out of range");
     return Added(FOrder[index]);
 }
 
-std::string TPictureList::Join(uint32_t folder, bool shown, const char* name, std::size_t size) const
+std::string TPictureList::TImpl::Join(uint32_t folder, bool shown, const char* name, std::size_t size) const
 {
     std::vector<const TFolder*> chain;
     std::size_t total = size;
@@ -434,19 +675,19 @@ std::string TPictureList::Join(uint32_t folder, bool shown, const char* name, st
     return result;
 }
 
-std::string TPictureList::Path(int index) const
+std::string TPictureList::TImpl::Path(int index) const
 {
     const TEntry& e = Entry(index);
     return Join(e.Folder, true, e.LowerIsRaw ? e.Names : e.Names + e.RawSize, e.LowerSize);
 }
 
-std::string TPictureList::DiskPath(int index) const
+std::string TPictureList::TImpl::DiskPath(int index) const
 {
     const TEntry& e = Entry(index);
     return Join(e.Folder, false, e.Names, e.RawSize);
 }
 
-void TPictureList::Delete(int index)
+void TPictureList::TImpl::Delete(int index)
 {
     Entry(index);
     FOrder.erase(FOrder.begin() + index);

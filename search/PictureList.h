@@ -1,21 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <unordered_map>
-#include <vector>
-
-#include "NameText.h"
-#include "SortKeys.h"
-#include "TextArena.h"
 
 // The pictures of one show, in locale-aware order ignoring case, without
 // duplicates.
@@ -89,10 +76,10 @@ public:
     void Finish();
 
     // True once Finish has run.
-    bool Finished() const { return FFinished; }
+    bool Finished() const;
 
     // The number of entries.
-    int Count() const { return static_cast<int>(FOrder.size()); }
+    int Count() const;
 
     // The showable, lower-cased path of entry index (0 ≤ index < Count(), else
     // std::out_of_range).
@@ -105,125 +92,9 @@ public:
     void Delete(int index);
 
     // The figures of the work done so far.
-    const TFigures& Figures() const { return FFigures; }
+    const TFigures& Figures() const;
 
 private:
-    struct TFolder {
-        uint32_t Parent;
-        uint32_t Identity;
-        const char* Raw;
-        const char* Shown;
-        uint32_t RawSize;
-        uint32_t ShownSize;
-    };
-
-    // Names holds the raw name, then, unless it is the same text, the lower-cased
-    // showable name and, for a name that is not UTF-8, its identity text
-    // (lower-cased, other bytes kept).
-    struct TEntry {
-        const char* Names;
-        uint32_t Folder;
-        uint32_t RawSize;
-        uint32_t LowerSize;
-        uint32_t IdentitySize : 31;
-        uint32_t LowerIsRaw : 1;
-    };
-
-    // A name as the walk found it, waiting for its key.
-    struct TRawName {
-        uint32_t Offset;
-        uint32_t Size;
-        uint32_t Folder;
-    };
-
-    // The names of a chunk from FirstName on lie in Folder, whose lower-cased
-    // path is the chunk's FolderTexts from Offset on, Size units long.
-    struct TFolderRun {
-        uint32_t FirstName;
-        uint32_t Folder;
-        uint32_t Offset;
-        uint32_t Size;
-    };
-
-    // Up to ChunkSize consecutive additions. The adding thread fills the raw part
-    // and hands the chunk over; the thread that takes it fills Entries, puts a
-    // sort record for each into its key storage and frees the raw part. The
-    // entries stay where they are for the life of the list.
-    struct TChunk {
-        uint32_t Base = 0;
-        std::vector<TRawName> Raw;
-        std::string RawNames;
-        std::vector<TFolderRun> Runs;
-        std::u16string FolderTexts;
-        std::vector<TEntry> Entries;
-    };
-
-    // What one thread needs to key names: its own collator (a collator is not
-    // thread-safe; the adding thread's is the list's), its own storage and
-    // buffers.
-    struct TWorker {
-        explicit TWorker(UCollator* shared) : Keys(shared) {}
-        explicit TWorker(TCollator own) : Own(std::move(own)), Keys(Own->Get()) {}
-        std::optional<TCollator> Own;
-        TSortKeys Keys;
-        TTextArena Texts;
-        TNameText Name;
-        std::string Names;
-        double Seconds = 0;
-    };
-
-    const TEntry& Entry(int index) const;
-    const TEntry& Added(uint32_t order) const;
-    uint32_t FolderIndex(const std::string& folder);
-    uint32_t AddFolder(uint32_t parent, const std::string& segment);
-    std::string Join(uint32_t folder, bool shown, const char* name, std::size_t size) const;
-    static std::string_view NameIdentity(const TEntry& e);
-    bool Less(const char* a, const char* b) const;
-    bool SameIdentity(const char* a, const char* b) const;
-
-    void HandOver(TChunk* chunk);
-    void Process(TWorker& worker, TChunk& chunk);
-    void ProcessGuarded(TWorker& worker, TChunk& chunk);
-    void StartHelpers();
-    void HelperLoop(TWorker& worker);
-    void StopHelpers();
-
-    TCollator FCollator;
-    int FWorkers = 1;
-    bool FFinished = false;
-
-    // After Finish: the numbers of the additions listed, in list order.
-    std::vector<uint32_t> FOrder;
-    std::vector<TFolder> FFolders;
-    TTextArena FTexts;
-    TFigures FFigures;
-
-    // Folders that are the same text lower-cased share one identity number.
-    std::unordered_map<std::string, uint32_t> FIdentities;
-
-    // The folder of the previous Add, and its path lower-cased (the sort key is
-    // that of the whole path): the walk adds the files of one folder in a row.
-    std::string FLastFolder;
-    uint32_t FLastFolderIndex = 0;
-    std::u16string FLastFolderLower;
-    TNameText FFolderName;
-
-    // Every chunk in the order of the additions; the last one is being filled
-    // while FFilling is set.
-    std::vector<std::unique_ptr<TChunk>> FChunks;
-    bool FFilling = false;
-    uint32_t FAdded = 0;
-
-    // Worker 0 belongs to the adding thread; the others to the helpers.
-    std::vector<std::unique_ptr<TWorker>> FWorkerState;
-    std::vector<std::thread> FHelpers;
-    bool FHelpersTried = false;
-
-    // Guarded by FMutex: chunks handed over and not yet taken, the end of the
-    // additions, the first error of a helper.
-    std::mutex FMutex;
-    std::condition_variable FWork;
-    std::deque<TChunk*> FQueue;
-    bool FClosed = false;
-    std::exception_ptr FError;
+    class TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
