@@ -155,7 +155,7 @@ private:
 
     // The order and the equality of entries, on their sort records.
     const TEntry& Added(uint32_t order) const;
-    static std::string_view NameIdentity(const TEntry& e);
+    static std::string_view NameIdentity(const TEntry& entry);
     bool Less(const char* a, const char* b) const;
     bool SameIdentity(const char* a, const char* b) const;
 
@@ -375,7 +375,7 @@ void TPictureList::TImpl::ProcessGuarded(TWorker& worker, TChunk& chunk)
 
 // Lower-cases the chunk's names and makes their sort records with the worker's
 // own collator and storage. After a failure the names done so far are whole.
-void TPictureList::TImpl::Process(TWorker& w, TChunk& chunk)
+void TPictureList::TImpl::Process(TWorker& worker, TChunk& chunk)
 {
     const auto start = std::chrono::steady_clock::now();
     struct TFreeRaw {
@@ -396,35 +396,36 @@ void TPictureList::TImpl::Process(TWorker& w, TChunk& chunk)
         const TRawName& raw = chunk.Raw[i];
         const char* name = chunk.RawNames.data() + raw.Offset;
 
-        ReadName(std::string_view(name, raw.Size), w.Name);
+        ReadName(std::string_view(name, raw.Size), worker.Name);
 
         // The key is that of the whole path lower-cased.
         const TFolderRun& folderRun = chunk.Runs[run];
-        w.Keys.Make(chunk.Base + static_cast<uint32_t>(i),
-                    std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size), w.Name.Lower16);
+        worker.Keys.Make(chunk.Base + static_cast<uint32_t>(i),
+                         std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size),
+                         worker.Name.Lower16);
 
         TEntry entry;
-        entry.LowerIsRaw = std::string_view(name, raw.Size) == w.Name.Lower;
-        w.Names.assign(name, raw.Size);
+        entry.LowerIsRaw = std::string_view(name, raw.Size) == worker.Name.Lower;
+        worker.Names.assign(name, raw.Size);
         std::size_t identitySize = 0;
         if (!entry.LowerIsRaw) {
-            w.Names += w.Name.Lower;
-            identitySize = w.Name.Identity.size();
-            w.Names += w.Name.Identity;
+            worker.Names += worker.Name.Lower;
+            identitySize = worker.Name.Identity.size();
+            worker.Names += worker.Name.Identity;
         }
         if (identitySize >= (1U << 31))
             throw EPexaroError("path too long");
-        entry.Names = w.Texts.Store(w.Names.data(), w.Names.size());
+        entry.Names = worker.Texts.Store(worker.Names.data(), worker.Names.size());
         entry.Folder = raw.Folder;
         entry.RawSize = raw.Size;
-        entry.LowerSize = Size32(w.Name.Lower.size());
+        entry.LowerSize = Size32(worker.Name.Lower.size());
         entry.IdentitySize = static_cast<uint32_t>(identitySize);
         // Finish finds the records by walking the key storage; each one has its
         // entry, as nothing after this can fail.
-        w.Keys.Keep();
+        worker.Keys.Keep();
         chunk.Entries.push_back(entry);
     }
-    w.Seconds += SecondsSince(start);
+    worker.Seconds += SecondsSince(start);
 }
 
 uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
@@ -487,13 +488,13 @@ uint32_t TPictureList::TImpl::AddFolder(uint32_t parent, const std::string& segm
     return Size32(FFolders.size() - 1);
 }
 
-std::string_view TPictureList::TImpl::NameIdentity(const TEntry& e)
+std::string_view TPictureList::TImpl::NameIdentity(const TEntry& entry)
 {
-    if (e.LowerIsRaw)
-        return std::string_view(e.Names, e.RawSize);
-    if (e.IdentitySize != 0)
-        return std::string_view(e.Names + e.RawSize + e.LowerSize, e.IdentitySize);
-    return std::string_view(e.Names + e.RawSize, e.LowerSize);
+    if (entry.LowerIsRaw)
+        return std::string_view(entry.Names, entry.RawSize);
+    if (entry.IdentitySize != 0)
+        return std::string_view(entry.Names + entry.RawSize + entry.LowerSize, entry.IdentitySize);
+    return std::string_view(entry.Names + entry.RawSize, entry.LowerSize);
 }
 
 const TEntry& TPictureList::TImpl::Added(uint32_t order) const
@@ -677,14 +678,14 @@ std::string TPictureList::TImpl::Join(uint32_t folder, bool shown, const char* n
 
 std::string TPictureList::TImpl::Path(int index) const
 {
-    const TEntry& e = Entry(index);
-    return Join(e.Folder, true, e.LowerIsRaw ? e.Names : e.Names + e.RawSize, e.LowerSize);
+    const TEntry& entry = Entry(index);
+    return Join(entry.Folder, true, entry.LowerIsRaw ? entry.Names : entry.Names + entry.RawSize, entry.LowerSize);
 }
 
 std::string TPictureList::TImpl::DiskPath(int index) const
 {
-    const TEntry& e = Entry(index);
-    return Join(e.Folder, false, e.Names, e.RawSize);
+    const TEntry& entry = Entry(index);
+    return Join(entry.Folder, false, entry.Names, entry.RawSize);
 }
 
 void TPictureList::TImpl::Delete(int index)
