@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is missing, checks the formatting, builds Pexaro with
+# Installs what is missing, checks the formatting and the names, builds Pexaro with
 # AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the EXIF reader and
 # the picture loaders for a bounded time and runs every test.
 set -eu

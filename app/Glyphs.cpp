@@ -19,12 +19,12 @@ static void InitArtResource()
 
 namespace {
 
-constexpr int GlyphSide = 20;
-constexpr int PrintSide = 16;
+constexpr int kGlyphSide = 20;
+constexpr int kPrintSide = 16;
 
 // The file names of the glyphs under :/art/glyphs/, in the order of TGlyph.
-constexpr std::array<const char*, 9> GlyphNames{"before", "gostop", "after", "end",  "shell",
-                                                "play",   "dir2",   "dir",   "print"};
+constexpr std::array<const char*, 9> kGlyphNames{"before", "gostop", "after", "end",  "shell",
+                                                 "play",   "dir2",   "dir",   "print"};
 
 QPixmap Load(const QString& name)
 {
@@ -53,13 +53,13 @@ void AddStates(QIcon& icon, const QString& name, QIcon::State state)
 
 QSize GlyphSize(TGlyph glyph)
 {
-    const int side = glyph == TGlyph::Print ? PrintSide : GlyphSide;
+    const int side = glyph == TGlyph::Print ? kPrintSide : kGlyphSide;
     return QSize(side, side);
 }
 
 QIcon MakeButtonIcon(TGlyph glyph)
 {
-    const QString name = QString::fromLatin1(GlyphNames[static_cast<size_t>(glyph)]);
+    const QString name = QString::fromLatin1(kGlyphNames[static_cast<size_t>(glyph)]);
     QIcon icon;
     AddStates(icon, name, QIcon::Off);
     if (glyph == TGlyph::GoStop || glyph == TGlyph::Play)

@@ -14,22 +14,22 @@ namespace {
 
 // The most a 2048-byte profile buffer holds beside its terminator; longer
 // values are cut, never split into further lines.
-constexpr std::size_t MaxValueLength = 2047;
+constexpr std::size_t kMaxValueLength = 2047;
 
-constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view Utf16LeBom = "\xFF\xFE";
-constexpr std::string_view Utf16BeBom = "\xFE\xFF";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 // No real settings file comes near this; a larger one is read this far.
-constexpr std::size_t MaxSettingsBytes = std::size_t(1) << 20;
+constexpr std::size_t kMaxSettingsBytes = std::size_t(1) << 20;
 
 std::string_view Trim(std::string_view text)
 {
-    constexpr std::string_view Blanks = " \t\r";
-    const auto first = text.find_first_not_of(Blanks);
+    constexpr std::string_view kBlanks = " \t\r";
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
-    const auto last = text.find_last_not_of(Blanks);
+    const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
@@ -58,8 +58,8 @@ class TDefSection {
 public:
     explicit TDefSection(std::string_view text)
     {
-        if (text.starts_with(Utf8Bom))
-            text.remove_prefix(Utf8Bom.size());
+        if (text.starts_with(kUtf8Bom))
+            text.remove_prefix(kUtf8Bom.size());
         bool inDef = false;
         while (!text.empty()) {
             // Lines end in LF, CR LF or a lone CR (old Mac editors).
@@ -83,7 +83,7 @@ public:
             if (name.empty() || FKeys.contains(name))
                 continue;
             const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
-            FKeys.emplace(name, value.substr(0, MaxValueLength));
+            FKeys.emplace(name, value.substr(0, kMaxValueLength));
         }
     }
 
@@ -131,7 +131,7 @@ std::string ReadSettingsText(const std::string& path, bool& found)
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     found = true;
-    std::string text(std::min<std::size_t>(MaxSettingsBytes, static_cast<std::size_t>(status.st_size)), '\0');
+    std::string text(std::min<std::size_t>(kMaxSettingsBytes, static_cast<std::size_t>(status.st_size)), '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
@@ -195,10 +195,10 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 std::string SettingsTextAsUtf8(std::string text)
 {
     const std::string_view view = text;
-    if (view.starts_with(Utf16LeBom))
-        return Utf16ToUtf8(view.substr(Utf16LeBom.size()), false);
-    if (view.starts_with(Utf16BeBom))
-        return Utf16ToUtf8(view.substr(Utf16BeBom.size()), true);
+    if (view.starts_with(kUtf16LeBom))
+        return Utf16ToUtf8(view.substr(kUtf16LeBom.size()), false);
+    if (view.starts_with(kUtf16BeBom))
+        return Utf16ToUtf8(view.substr(kUtf16BeBom.size()), true);
     return text;
 }
 
@@ -239,14 +239,14 @@ int ConvertSettingsInteger(std::string_view text, int defaultValue)
 
     // One past INT32_MAX so that the most negative value still fits; checked
     // after every digit, so any number of leading zeros is fine.
-    constexpr std::int64_t Limit = std::int64_t{INT32_MAX} + 1;
+    constexpr std::int64_t kLimit = std::int64_t{INT32_MAX} + 1;
     std::int64_t magnitude = 0;
     for (const char c : rest) {
         const int digit = HexDigit(c);
         if (digit < 0 || digit >= base)
             return defaultValue;
         magnitude = magnitude * base + digit;
-        if (magnitude > Limit)
+        if (magnitude > kLimit)
             return defaultValue;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;

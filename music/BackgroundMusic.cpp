@@ -11,18 +11,18 @@
 namespace {
 
 struct TDirCloser {
-    void operator()(DIR* Dir) const { closedir(Dir); }
+    void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool IsMusicName(const std::string& Name)
+bool IsMusicName(const std::string& name)
 {
-    return HasExtension(Name, ".mp3") || HasExtension(Name, ".mid") || HasExtension(Name, ".wav");
+    return HasExtension(name, ".mp3") || HasExtension(name, ".mid") || HasExtension(name, ".wav");
 }
 
 }  // namespace
 
-TBackgroundMusic::TBackgroundMusic(TMediaPlayer& Player, std::string ProgramFolder, bool SoundLoop)
-    : FPlayer(Player), FProgramFolder(std::move(ProgramFolder)), FSoundLoop(SoundLoop),
+TBackgroundMusic::TBackgroundMusic(TMediaPlayer& player, std::string programFolder, bool soundLoop)
+    : FPlayer(player), FProgramFolder(std::move(programFolder)), FSoundLoop(soundLoop),
       FMusicList(std::make_unique<TPictureList>())
 {
     if (FProgramFolder.empty() || FProgramFolder.back() != '/')
@@ -33,27 +33,27 @@ TBackgroundMusic::~TBackgroundMusic() = default;
 
 std::string TBackgroundMusic::FindMusic()
 {
-    auto List = std::make_unique<TPictureList>();
-    std::string LastPath;
-    const std::unique_ptr<DIR, TDirCloser> Dir(opendir(FProgramFolder.c_str()));
-    if (Dir) {
-        const int Descriptor = dirfd(Dir.get());
-        while (const dirent* Entry = readdir(Dir.get())) {
-            const std::string Name = Entry->d_name;
-            if (Name == "." || Name == ".." || !IsMusicName(Name))
+    auto list = std::make_unique<TPictureList>();
+    std::string lastPath;
+    const std::unique_ptr<DIR, TDirCloser> dir(opendir(FProgramFolder.c_str()));
+    if (dir) {
+        const int descriptor = dirfd(dir.get());
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || !IsMusicName(name))
                 continue;
             // stat, never open: a pipe or a device named like a track would
             // block, and folders and dangling links are not music.
-            struct stat Info;
-            if (fstatat(Descriptor, Entry->d_name, &Info, 0) != 0 || !S_ISREG(Info.st_mode))
+            struct stat info;
+            if (fstatat(descriptor, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
                 continue;
-            List->Add(FProgramFolder, Name);
-            LastPath = ShowableText(FProgramFolder) + LowerCase(Name);
+            list->Add(FProgramFolder, name);
+            lastPath = ShowableText(FProgramFolder) + LowerCase(name);
         }
     }
-    List->Finish();
-    FMusicList = std::move(List);
-    return LastPath;
+    list->Finish();
+    FMusicList = std::move(list);
+    return lastPath;
 }
 
 bool TBackgroundMusic::StartMusic()
@@ -74,10 +74,10 @@ void TBackgroundMusic::Timer3Timer()
         return;
     if (FPlayer.LastError() != TMediaPlayer::NoError)
         return;
-    const int Last = FMusicList->Count() - 1;
-    if (!FSoundLoop && FMusicIndex >= Last)
+    const int last = FMusicList->Count() - 1;
+    if (!FSoundLoop && FMusicIndex >= last)
         return;
-    FMusicIndex = FMusicIndex < Last ? FMusicIndex + 1 : 0;
+    FMusicIndex = FMusicIndex < last ? FMusicIndex + 1 : 0;
     OpenAndPlay(FMusicIndex);
 }
 
@@ -86,9 +86,9 @@ void TBackgroundMusic::TogglePause()
     FPlayer.Pause();
 }
 
-void TBackgroundMusic::OpenAndPlay(int Index)
+void TBackgroundMusic::OpenAndPlay(int index)
 {
-    FPlayer.SetFileName(FMusicList->Path(Index), FMusicList->DiskPath(Index));
+    FPlayer.SetFileName(FMusicList->Path(index), FMusicList->DiskPath(index));
     FPlayer.Open();
     FPlayer.Play();
 }

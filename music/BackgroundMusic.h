@@ -13,10 +13,10 @@ class TPictureList;
 // calls in here.
 class TBackgroundMusic {
 public:
-    // Player must outlive this object. ProgramFolder is the folder of the
+    // player must outlive this object. programFolder is the folder of the
     // program file, ending in "/" (one is added when missing). Throws
     // EPexaroError when ICU cannot provide a collator for the list.
-    TBackgroundMusic(TMediaPlayer& Player, std::string ProgramFolder, bool SoundLoop);
+    TBackgroundMusic(TMediaPlayer& player, std::string programFolder, bool soundLoop);
     ~TBackgroundMusic();
     TBackgroundMusic(const TBackgroundMusic&) = delete;
     TBackgroundMusic& operator=(const TBackgroundMusic&) = delete;
@@ -57,7 +57,7 @@ public:
     bool SoundLoop() const { return FSoundLoop; }
 
 private:
-    void OpenAndPlay(int Index);
+    void OpenAndPlay(int index);
 
     TMediaPlayer& FPlayer;
     std::string FProgramFolder;

@@ -35,23 +35,23 @@ constexpr double kMidiReleaseSeconds = 0.5;
 // FluidSynth's own end.
 constexpr off_t kMidiReadLimit = 16 << 20;
 
-bool IsReadableFile(const std::string& Path)
+bool IsReadableFile(const std::string& path)
 {
-    struct stat Info;
-    return !Path.empty() && stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && access(Path.c_str(), R_OK) == 0;
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 // True when one of the paths SDL_mixer would hand to FluidSynth (separated by
 // ":" or ";", as SDL_mixer splits them) names a readable file.
-bool AnyReadableFile(std::string_view Paths)
+bool AnyReadableFile(std::string_view paths)
 {
-    while (!Paths.empty()) {
-        const std::size_t End = Paths.find_first_of(":;");
-        if (IsReadableFile(std::string(Paths.substr(0, End))))
+    while (!paths.empty()) {
+        const std::size_t end = paths.find_first_of(":;");
+        if (IsReadableFile(std::string(paths.substr(0, end))))
             return true;
-        if (End == std::string_view::npos)
+        if (end == std::string_view::npos)
             break;
-        Paths.remove_prefix(End + 1);
+        paths.remove_prefix(end + 1);
     }
     return false;
 }
@@ -63,44 +63,44 @@ bool AnyReadableFile(std::string_view Paths)
 // one of kDefaultSoundFont used. Runs after Mix_OpenAudio.
 void ChooseSoundFont()
 {
-    const char* UserFonts = std::getenv("SDL_SOUNDFONTS");
-    if (UserFonts && *UserFonts) {
+    const char* userFonts = std::getenv("SDL_SOUNDFONTS");
+    if (userFonts && *userFonts) {
         SDL_SetHint("SDL_FORCE_SOUNDFONTS", "1");
         return;
     }
-    const char* OwnFonts = Mix_GetSoundFonts();
-    if (OwnFonts && AnyReadableFile(OwnFonts))
+    const char* ownFonts = Mix_GetSoundFonts();
+    if (ownFonts && AnyReadableFile(ownFonts))
         return;
     if (IsReadableFile(kDefaultSoundFont))
         Mix_SetSoundFonts(kDefaultSoundFont);
 }
 
-Mix_MusicType TypeOfName(const std::string& Path)
+Mix_MusicType TypeOfName(const std::string& path)
 {
-    if (HasExtension(Path, ".mp3"))
+    if (HasExtension(path, ".mp3"))
         return MUS_MP3;
-    if (HasExtension(Path, ".mid"))
+    if (HasExtension(path, ".mid"))
         return MUS_MID;
-    if (HasExtension(Path, ".wav"))
+    if (HasExtension(path, ".wav"))
         return MUS_WAV;
     return MUS_NONE;
 }
 
-// The playing time of the MIDI file open as Descriptor, which is left at its
+// The playing time of the MIDI file open as descriptor, which is left at its
 // start; negative when unknown.
-double MidiFileSeconds(int Descriptor, off_t Size)
+double MidiFileSeconds(int descriptor, off_t size)
 {
-    if (Size <= 0 || Size > kMidiReadLimit)
+    if (size <= 0 || size > kMidiReadLimit)
         return -1;
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Size));
-    std::size_t Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t Count = pread(Descriptor, Bytes.data() + Done, Bytes.size() - Done, static_cast<off_t>(Done));
-        if (Count <= 0)
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (count <= 0)
             return -1;
-        Done += static_cast<std::size_t>(Count);
+        done += static_cast<std::size_t>(count);
     }
-    return MidiSeconds(Bytes.data(), Bytes.size());
+    return MidiSeconds(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -117,17 +117,17 @@ struct TSdlMediaPlayer::TAudio {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             throw EPexaroError(SDL_GetError());
         if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkFrames) != 0) {
-            const std::string Reason = Mix_GetError();
+            const std::string reason = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            throw EPexaroError(Reason);
+            throw EPexaroError(reason);
         }
         ChooseSoundFont();
-        int Frequency = kFrequency;
-        Uint16 Format = MIX_DEFAULT_FORMAT;
-        int Channels = kChannels;
-        Mix_QuerySpec(&Frequency, &Format, &Channels);
-        FRate = Frequency;
-        FFrameBytes = static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(Format) / 8 * Channels);
+        int frequency = kFrequency;
+        Uint16 format = MIX_DEFAULT_FORMAT;
+        int channels = kChannels;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        FRate = frequency;
+        FFrameBytes = static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
         Mix_SetPostMix(&TAudio::CountFrames, this);
     }
     ~TAudio()
@@ -146,11 +146,11 @@ struct TSdlMediaPlayer::TAudio {
     std::uint64_t MixedFrames() const { return FMixedFrames.load(std::memory_order_relaxed); }
 
     // Called on SDL's audio thread after each mix.
-    static void SDLCALL CountFrames(void* Audio, Uint8*, int Bytes)
+    static void SDLCALL CountFrames(void* audio, Uint8*, int bytes)
     {
-        auto* Self = static_cast<TAudio*>(Audio);
-        if (Self->FFrameBytes > 0)
-            Self->FMixedFrames.fetch_add(static_cast<std::uint64_t>(Bytes) / Self->FFrameBytes,
+        auto* self = static_cast<TAudio*>(audio);
+        if (self->FFrameBytes > 0)
+            self->FMixedFrames.fetch_add(static_cast<std::uint64_t>(bytes) / self->FFrameBytes,
                                          std::memory_order_relaxed);
     }
 
@@ -161,7 +161,7 @@ struct TSdlMediaPlayer::TAudio {
 
 // One loaded track; freeing it stops it first.
 struct TSdlMediaPlayer::TMusic {
-    explicit TMusic(Mix_Music* Music) : FMusic(Music) {}
+    explicit TMusic(Mix_Music* music) : FMusic(music) {}
     ~TMusic() { Mix_FreeMusic(FMusic); }
     TMusic(const TMusic&) = delete;
     TMusic& operator=(const TMusic&) = delete;
@@ -183,10 +183,10 @@ TSdlMediaPlayer::~TSdlMediaPlayer()
     FAudio.reset();
 }
 
-void TSdlMediaPlayer::SetFileName(const std::string& FileName, const std::string& DiskPath)
+void TSdlMediaPlayer::SetFileName(const std::string& fileName, const std::string& diskPath)
 {
-    FFileName = FileName;
-    FDiskPath = DiskPath;
+    FFileName = fileName;
+    FDiskPath = diskPath;
 }
 
 void TSdlMediaPlayer::Open()
@@ -198,34 +198,34 @@ void TSdlMediaPlayer::Open()
 
     // Opened without blocking and checked before SDL reads it: a pipe or a
     // device put in the track's place must not hang the user-interface thread.
-    const int Descriptor = open(FDiskPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Descriptor < 0)
+    const int descriptor = open(FDiskPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         throw EFOpenError(FFileName, std::strerror(errno));
-    struct stat Info;
-    if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        close(Descriptor);
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
         throw EFOpenError(FFileName, "not a regular file");
     }
-    fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
-    const Mix_MusicType Type = TypeOfName(FDiskPath);
-    const double Seconds = Type == MUS_MID ? MidiFileSeconds(Descriptor, Info.st_size) : -1;
-    std::FILE* Stream = fdopen(Descriptor, "rb");
-    if (!Stream) {
-        close(Descriptor);
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    const Mix_MusicType type = TypeOfName(FDiskPath);
+    const double seconds = type == MUS_MID ? MidiFileSeconds(descriptor, info.st_size) : -1;
+    std::FILE* stream = fdopen(descriptor, "rb");
+    if (!stream) {
+        close(descriptor);
         throw EFOpenError(FFileName, std::strerror(errno));
     }
-    SDL_RWops* Source = SDL_RWFromFP(Stream, SDL_TRUE);
-    if (!Source) {
-        const std::string Reason = SDL_GetError();
-        std::fclose(Stream);
-        throw EFOpenError(FFileName, Reason);
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        const std::string reason = SDL_GetError();
+        std::fclose(stream);
+        throw EFOpenError(FFileName, reason);
     }
     // SDL_mixer streams the track from the file and closes it with the music.
-    Mix_Music* Music = Mix_LoadMUSType_RW(Source, Type, 1);
-    if (!Music)
+    Mix_Music* music = Mix_LoadMUSType_RW(source, type, 1);
+    if (!music)
         throw EFOpenError(FFileName, Mix_GetError());
-    FMusic = std::make_unique<TMusic>(Music);
-    FMusic->FSeconds = Seconds;
+    FMusic = std::make_unique<TMusic>(music);
+    FMusic->FSeconds = seconds;
     FError = NoError;
 }
 
@@ -253,8 +253,8 @@ TMediaPlayer::TMPModes TSdlMediaPlayer::Mode()
     if (FMusic->FPaused)
         return TMPModes::Paused;
     if (FMusic->FSeconds >= 0) {
-        const std::uint64_t Played = FMusic->FPlayedFrames + (FAudio->MixedFrames() - FMusic->FStartFrame);
-        if (static_cast<double>(Played) / FAudio->FRate >= FMusic->FSeconds + kMidiReleaseSeconds) {
+        const std::uint64_t played = FMusic->FPlayedFrames + (FAudio->MixedFrames() - FMusic->FStartFrame);
+        if (static_cast<double>(played) / FAudio->FRate >= FMusic->FSeconds + kMidiReleaseSeconds) {
             Mix_HaltMusic();
             return TMPModes::Stopped;
         }
@@ -264,14 +264,14 @@ TMediaPlayer::TMPModes TSdlMediaPlayer::Mode()
 
 void TSdlMediaPlayer::Pause()
 {
-    const TMPModes Now = Mode();
-    if (Now == TMPModes::NotReady)
+    const TMPModes now = Mode();
+    if (now == TMPModes::NotReady)
         throw EPexaroError(kNoMediaDevice);
-    if (Now == TMPModes::Playing) {
+    if (now == TMPModes::Playing) {
         Mix_PauseMusic();
         FMusic->FPaused = true;
         FMusic->FPlayedFrames += FAudio->MixedFrames() - FMusic->FStartFrame;
-    } else if (Now == TMPModes::Paused) {
+    } else if (now == TMPModes::Paused) {
         Mix_ResumeMusic();
         FMusic->FPaused = false;
         FMusic->FStartFrame = FAudio->MixedFrames();

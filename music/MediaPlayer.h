@@ -16,10 +16,10 @@ public:
 
     virtual ~TMediaPlayer() = default;
 
-    // Names the track the next Open uses: FileName is the path the user sees
-    // (it names the track in error texts), DiskPath the same file as found on
+    // Names the track the next Open uses: fileName is the path the user sees
+    // (it names the track in error texts), diskPath the same file as found on
     // disk, which is the one opened.
-    virtual void SetFileName(const std::string& FileName, const std::string& DiskPath) = 0;
+    virtual void SetFileName(const std::string& fileName, const std::string& diskPath) = 0;
 
     // Closes a track opened before, then opens the named file with the decoder
     // its contents call for. Throws EPexaroError carrying the media layer's
@@ -66,7 +66,7 @@ public:
     TSdlMediaPlayer(const TSdlMediaPlayer&) = delete;
     TSdlMediaPlayer& operator=(const TSdlMediaPlayer&) = delete;
 
-    void SetFileName(const std::string& FileName, const std::string& DiskPath) override;
+    void SetFileName(const std::string& fileName, const std::string& diskPath) override;
     void Open() override;
     void Play() override;
     TMPModes Mode() override;

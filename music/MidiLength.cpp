@@ -10,42 +10,42 @@ struct TReader {
     std::size_t FSize;
     std::size_t FAt = 0;
 
-    bool Has(std::size_t Count) const { return FSize - FAt >= Count; }
-    bool Byte(std::uint32_t& Value)
+    bool Has(std::size_t count) const { return FSize - FAt >= count; }
+    bool Byte(std::uint32_t& value)
     {
         if (!Has(1))
             return false;
-        Value = FBytes[FAt++];
+        value = FBytes[FAt++];
         return true;
     }
-    bool Big(int Count, std::uint32_t& Value)
+    bool Big(int count, std::uint32_t& value)
     {
-        if (!Has(static_cast<std::size_t>(Count)))
+        if (!Has(static_cast<std::size_t>(count)))
             return false;
-        Value = 0;
-        for (int i = 0; i < Count; ++i)
-            Value = Value << 8 | FBytes[FAt++];
+        value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | FBytes[FAt++];
         return true;
     }
     // A variable-length quantity of at most four bytes.
-    bool Quantity(std::uint32_t& Value)
+    bool Quantity(std::uint32_t& value)
     {
-        Value = 0;
+        value = 0;
         for (int i = 0; i < 4; ++i) {
-            std::uint32_t B;
-            if (!Byte(B))
+            std::uint32_t b;
+            if (!Byte(b))
                 return false;
-            Value = Value << 7 | (B & 0x7F);
-            if (!(B & 0x80))
+            value = value << 7 | (b & 0x7F);
+            if (!(b & 0x80))
                 return true;
         }
         return false;
     }
-    bool Skip(std::uint32_t Count)
+    bool Skip(std::uint32_t count)
     {
-        if (!Has(Count))
+        if (!Has(count))
             return false;
-        FAt += Count;
+        FAt += count;
         return true;
     }
 };
@@ -56,99 +56,99 @@ struct TTempo {
 };
 
 // Reads one track chunk's events; returns false when they are malformed.
-bool ReadTrack(TReader Track, std::vector<TTempo>& Tempos, std::uint64_t& EndTick)
+bool ReadTrack(TReader track, std::vector<TTempo>& tempos, std::uint64_t& endTick)
 {
-    std::uint64_t Tick = 0;
-    std::uint32_t Running = 0;
-    while (Track.Has(1)) {
-        std::uint32_t Delta, Status;
-        if (!Track.Quantity(Delta) || !Track.Byte(Status))
+    std::uint64_t tick = 0;
+    std::uint32_t running = 0;
+    while (track.Has(1)) {
+        std::uint32_t delta, status;
+        if (!track.Quantity(delta) || !track.Byte(status))
             return false;
-        Tick += Delta;
-        if (Status < 0x80) {
-            if (!Running)
+        tick += delta;
+        if (status < 0x80) {
+            if (!running)
                 return false;
-            --Track.FAt;
-            Status = Running;
+            --track.FAt;
+            status = running;
         }
-        if (Status == 0xFF) {
-            std::uint32_t Type, Length;
-            if (!Track.Byte(Type) || !Track.Quantity(Length) || !Track.Has(Length))
+        if (status == 0xFF) {
+            std::uint32_t type, length;
+            if (!track.Byte(type) || !track.Quantity(length) || !track.Has(length))
                 return false;
-            if (Type == 0x51 && Length == 3) {
-                std::uint32_t Tempo = 0;
-                if (Track.Big(3, Tempo) && Tempo > 0)
-                    Tempos.push_back({Tick, Tempo});
+            if (type == 0x51 && length == 3) {
+                std::uint32_t tempo = 0;
+                if (track.Big(3, tempo) && tempo > 0)
+                    tempos.push_back({tick, tempo});
             } else {
-                Track.Skip(Length);
+                track.Skip(length);
             }
-            if (Type == 0x2F)
+            if (type == 0x2F)
                 break;
-        } else if (Status == 0xF0 || Status == 0xF7) {
-            std::uint32_t Length;
-            if (!Track.Quantity(Length) || !Track.Skip(Length))
+        } else if (status == 0xF0 || status == 0xF7) {
+            std::uint32_t length;
+            if (!track.Quantity(length) || !track.Skip(length))
                 return false;
-            Running = 0;
-        } else if (Status >= 0xF0) {
+            running = 0;
+        } else if (status >= 0xF0) {
             return false;
         } else {
-            Running = Status;
-            const std::uint32_t Kind = Status & 0xF0;
-            if (!Track.Skip(Kind == 0xC0 || Kind == 0xD0 ? 1 : 2))
+            running = status;
+            const std::uint32_t kind = status & 0xF0;
+            if (!track.Skip(kind == 0xC0 || kind == 0xD0 ? 1 : 2))
                 return false;
         }
     }
-    EndTick = std::max(EndTick, Tick);
+    endTick = std::max(endTick, tick);
     return true;
 }
 
 }  // namespace
 
-double MidiSeconds(const std::uint8_t* Bytes, std::size_t Size)
+double MidiSeconds(const std::uint8_t* bytes, std::size_t size)
 {
-    TReader File{Bytes, Size};
-    std::uint32_t Id, Length, Format, Tracks, Division;
-    if (!File.Big(4, Id) || Id != 0x4D546864 || !File.Big(4, Length) || Length < 6 || !File.Big(2, Format) ||
-        !File.Big(2, Tracks) || !File.Big(2, Division) || !File.Skip(Length - 6))
+    TReader file{bytes, size};
+    std::uint32_t id, length, format, tracks, division;
+    if (!file.Big(4, id) || id != 0x4D546864 || !file.Big(4, length) || length < 6 || !file.Big(2, format) ||
+        !file.Big(2, tracks) || !file.Big(2, division) || !file.Skip(length - 6))
         return -1;
-    if (Format > 2 || Tracks == 0 || (Division & 0x7FFF) == 0)
+    if (format > 2 || tracks == 0 || (division & 0x7FFF) == 0)
         return -1;
 
-    std::vector<TTempo> Tempos;
-    std::uint64_t EndTick = 0;
-    std::uint32_t Found = 0;
-    while (Found < Tracks && File.Has(8)) {
-        File.Big(4, Id);
-        File.Big(4, Length);
-        if (!File.Has(Length))
+    std::vector<TTempo> tempos;
+    std::uint64_t endTick = 0;
+    std::uint32_t found = 0;
+    while (found < tracks && file.Has(8)) {
+        file.Big(4, id);
+        file.Big(4, length);
+        if (!file.Has(length))
             return -1;
-        if (Id == 0x4D54726B) {
-            if (!ReadTrack(TReader{File.FBytes + File.FAt, Length}, Tempos, EndTick))
+        if (id == 0x4D54726B) {
+            if (!ReadTrack(TReader{file.FBytes + file.FAt, length}, tempos, endTick))
                 return -1;
-            ++Found;
+            ++found;
         }
-        File.Skip(Length);
+        file.Skip(length);
     }
-    if (Found == 0)
+    if (found == 0)
         return -1;
 
-    if (Division & 0x8000) {
-        const int FramesPerSecond = -static_cast<int>(static_cast<std::int8_t>(Division >> 8));
-        const std::uint32_t TicksPerFrame = Division & 0xFF;
-        if (FramesPerSecond <= 0 || TicksPerFrame == 0)
+    if (division & 0x8000) {
+        const int framesPerSecond = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
+        const std::uint32_t ticksPerFrame = division & 0xFF;
+        if (framesPerSecond <= 0 || ticksPerFrame == 0)
             return -1;
-        return static_cast<double>(EndTick) / (FramesPerSecond * static_cast<double>(TicksPerFrame));
+        return static_cast<double>(endTick) / (framesPerSecond * static_cast<double>(ticksPerFrame));
     }
-    std::stable_sort(Tempos.begin(), Tempos.end(), [](const TTempo& A, const TTempo& B) { return A.Tick < B.Tick; });
-    double Seconds = 0;
-    std::uint64_t Tick = 0;
-    std::uint32_t Tempo = 500000;
-    for (const TTempo& Change : Tempos) {
-        if (Change.Tick >= EndTick)
+    std::stable_sort(tempos.begin(), tempos.end(), [](const TTempo& a, const TTempo& b) { return a.Tick < b.Tick; });
+    double seconds = 0;
+    std::uint64_t tick = 0;
+    std::uint32_t tempo = 500000;
+    for (const TTempo& change : tempos) {
+        if (change.Tick >= endTick)
             break;
-        Seconds += static_cast<double>(Change.Tick - Tick) * Tempo / 1e6 / Division;
-        Tick = Change.Tick;
-        Tempo = Change.MicrosecondsPerQuarter;
+        seconds += static_cast<double>(change.Tick - tick) * tempo / 1e6 / division;
+        tick = change.Tick;
+        tempo = change.MicrosecondsPerQuarter;
     }
-    return Seconds + static_cast<double>(EndTick - Tick) * Tempo / 1e6 / Division;
+    return seconds + static_cast<double>(endTick - tick) * tempo / 1e6 / division;
 }

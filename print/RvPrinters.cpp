@@ -17,18 +17,18 @@ int TRvAllPrintersInfo::Count() const
     return static_cast<int>(FRecords.size());
 }
 
-const std::string& TRvAllPrintersInfo::PrinterName(int Index) const
+const std::string& TRvAllPrintersInfo::PrinterName(int index) const
 {
-    if (Index < 0 || Index >= Count())
+    if (index < 0 || index >= Count())
         throw std::out_of_range("TRvAllPrintersInfo.PrinterName: index out of range");
-    return FRecords[static_cast<std::size_t>(Index)].Name;
+    return FRecords[static_cast<std::size_t>(index)].Name;
 }
 
-std::uint32_t TRvAllPrintersInfo::PrinterAttributes(int Index) const
+std::uint32_t TRvAllPrintersInfo::PrinterAttributes(int index) const
 {
-    if (Index < 0 || Index >= Count())
+    if (index < 0 || index >= Count())
         throw std::out_of_range("TRvAllPrintersInfo.PrinterAttributes: index out of range");
-    return FRecords[static_cast<std::size_t>(Index)].Attributes;
+    return FRecords[static_cast<std::size_t>(index)].Attributes;
 }
 
 bool TRvAllPrintersInfo::SameAs(const TRvAllPrintersInfo& other) const

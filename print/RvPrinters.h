@@ -31,9 +31,9 @@ public:
     static std::unique_ptr<TRvAllPrintersInfo> Take(TPrinterPlatform& platform);
 
     int Count() const;
-    // The record at Index (0 ≤ Index < Count(), else std::out_of_range).
-    const std::string& PrinterName(int Index) const;
-    std::uint32_t PrinterAttributes(int Index) const;
+    // The record at index (0 ≤ index < Count(), else std::out_of_range).
+    const std::string& PrinterName(int index) const;
+    std::uint32_t PrinterAttributes(int index) const;
 
     // Same count and, index by index, the same name (exact) and attributes.
     bool SameAs(const TRvAllPrintersInfo& other) const;

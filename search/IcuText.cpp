@@ -1,7 +1,6 @@
 #include "IcuText.h"
 
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
 
 #include <limits>
 
@@ -9,91 +8,73 @@
 
 namespace {
 
-void Check(UErrorCode Error, const char* What)
+void Check(UErrorCode error, const char* what)
 {
-    if (U_FAILURE(Error))
-        throw EPexaroError(std::string(What) + ": " + u_errorName(Error));
+    if (U_FAILURE(error))
+        throw EPexaroError(std::string(what) + ": " + u_errorName(error));
 }
 
-int32_t Length32(std::size_t Size)
+int32_t Length32(std::size_t size)
 {
-    if (Size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 4))
+    if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 4))
         throw EPexaroError("text too long");
-    return static_cast<int32_t>(Size);
+    return static_cast<int32_t>(size);
 }
 
 }  // namespace
 
-bool Utf8ToUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
+bool Utf8ToUtf16(const char* bytes, std::size_t size, std::u16string& out)
 {
     // Every UTF-8 byte gives at most one UTF-16 unit, a replacement included.
-    Out.resize(Size);
-    int32_t Length = 0;
-    int32_t Substitutions = 0;
-    UErrorCode Error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(Out.data(), Length32(Size), &Length, Bytes, Length32(Size), 0xFFFD, &Substitutions, &Error);
-    if (Error == U_STRING_NOT_TERMINATED_WARNING)
-        Error = U_ZERO_ERROR;
-    Check(Error, "UTF-8 conversion failed");
-    Out.resize(Length);
-    return Substitutions == 0;
+    out.resize(size);
+    int32_t length = 0;
+    int32_t substitutions = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), Length32(size), &length, bytes, Length32(size), 0xFFFD, &substitutions, &error);
+    if (error == U_STRING_NOT_TERMINATED_WARNING)
+        error = U_ZERO_ERROR;
+    Check(error, "UTF-8 conversion failed");
+    out.resize(length);
+    return substitutions == 0;
 }
 
-void LowerUtf16(const std::u16string& Text, std::u16string& Out)
+void LowerUtf16(const std::u16string& text, std::u16string& out)
 {
-    const int32_t Size = Length32(Text.size());
-    Out.resize(Text.size() + 8);
+    const int32_t size = Length32(text.size());
+    out.resize(text.size() + 8);
     for (;;) {
-        UErrorCode Error = U_ZERO_ERROR;
-        const int32_t Length =
-            u_strToLower(Out.data(), static_cast<int32_t>(Out.size()), Text.data(), Size, nullptr, &Error);
-        if (Error == U_BUFFER_OVERFLOW_ERROR) {
-            Out.resize(Length);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t length =
+            u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(), size, nullptr, &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
             continue;
         }
-        if (Error == U_STRING_NOT_TERMINATED_WARNING)
-            Error = U_ZERO_ERROR;
-        Check(Error, "lower-casing failed");
-        Out.resize(Length);
+        if (error == U_STRING_NOT_TERMINATED_WARNING)
+            error = U_ZERO_ERROR;
+        Check(error, "lower-casing failed");
+        out.resize(length);
         return;
     }
 }
 
-void Utf16ToUtf8(const std::u16string& Text, std::string& Out)
+void Utf16ToUtf8(const std::u16string& text, std::string& out)
 {
-    Out.resize(Text.size() * 3);
-    int32_t Length = 0;
-    UErrorCode Error = U_ZERO_ERROR;
-    u_strToUTF8(Out.data(), Length32(Out.size()), &Length, Text.data(), Length32(Text.size()), &Error);
-    if (Error == U_STRING_NOT_TERMINATED_WARNING)
-        Error = U_ZERO_ERROR;
-    Check(Error, "UTF-16 conversion failed");
-    Out.resize(Length);
+    out.resize(text.size() * 3);
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), Length32(out.size()), &length, text.data(), Length32(text.size()), &error);
+    if (error == U_STRING_NOT_TERMINATED_WARNING)
+        error = U_ZERO_ERROR;
+    Check(error, "UTF-16 conversion failed");
+    out.resize(length);
 }
 
-bool IsPlainAscii(const char* Bytes, std::size_t Size)
+bool IsPlainAscii(const char* bytes, std::size_t size)
 {
-    for (std::size_t i = 0; i < Size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80 || c == 'I')
-            return false;
-    }
-    return true;
-}
-
-bool IsValidUtf8(const char* Bytes, std::size_t Size)
-{
-    const auto* Text = reinterpret_cast<const uint8_t*>(Bytes);
-    const int32_t Length = Length32(Size);
-    int32_t i = 0;
-    while (i < Length) {
-        if (Text[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(Text, i, Length, c);
-        if (c < 0)
             return false;
     }
     return true;

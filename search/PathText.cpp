@@ -1,8 +1,7 @@
 #include "PathText.h"
 
-#include <string_view>
-
 #include "IcuText.h"
+#include "NameText.h"
 #include "Utf8OrCp932.h"
 
 namespace {
@@ -14,75 +13,48 @@ char AsciiLower(char c)
 
 }  // namespace
 
-std::string LowerCase(const std::string& Text)
+std::string LowerCase(const std::string& text)
 {
-    if (IsPlainAscii(Text.data(), Text.size())) {
-        std::string Result(Text);
-        for (char& c : Result)
+    if (IsPlainAscii(text.data(), text.size())) {
+        std::string result(text);
+        for (char& c : result)
             c = AsciiLower(c);
-        return Result;
+        return result;
     }
-    std::u16string Wide;
-    std::u16string Lower;
-    std::string Result;
-    ShowableUtf16(Text.data(), Text.size(), Wide);
-    LowerUtf16(Wide, Lower);
-    Utf16ToUtf8(Lower, Result);
-    return Result;
+    TNameText name;
+    ReadName(text, name);
+    return std::move(name.Lower);
 }
 
-std::string ShowableText(const std::string& Bytes)
+std::string ShowableText(const std::string& bytes)
 {
-    if (IsValidUtf8(Bytes.data(), Bytes.size()))
-        return Bytes;
-    // A folder made on one system may hold names copied from another, so each
-    // part is read on its own.
-    const std::string_view Path(Bytes);
-    std::string Result;
-    Result.reserve(Bytes.size() + 8);
-    for (std::size_t Start = 0;;) {
-        const std::size_t Slash = Path.find('/', Start);
-        Result += Utf8OrCp932(Path.substr(Start, Slash == std::string_view::npos ? Slash : Slash - Start));
-        if (Slash == std::string_view::npos)
-            return Result;
-        Result += '/';
-        Start = Slash + 1;
-    }
+    return IsValidUtf8(bytes) ? bytes : ShowNotUtf8(bytes);
 }
 
-bool ShowableUtf16(const char* Bytes, std::size_t Size, std::u16string& Out)
+bool HasExtension(const std::string& name, const std::string& ext)
 {
-    if (Utf8ToUtf16(Bytes, Size, Out))
-        return true;
-    const std::string Shown = ShowableText(std::string(Bytes, Size));
-    Utf8ToUtf16(Shown.data(), Shown.size(), Out);
-    return false;
-}
-
-bool HasExtension(const std::string& Name, const std::string& Ext)
-{
-    const std::size_t Dot = Name.rfind('.');
-    const std::size_t Slash = Name.rfind('/');
-    if (Dot == std::string::npos || (Slash != std::string::npos && Slash > Dot))
-        return Ext.empty();
-    const char* Own = Name.data() + Dot;
-    const std::size_t OwnSize = Name.size() - Dot;
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && slash > dot))
+        return ext.empty();
+    const char* own = name.data() + dot;
+    const std::size_t ownSize = name.size() - dot;
     // The walk tests the name of every file this way, so ASCII is compared without ICU.
-    if (IsPlainAscii(Own, OwnSize) && IsPlainAscii(Ext.data(), Ext.size())) {
-        if (OwnSize != Ext.size())
+    if (IsPlainAscii(own, ownSize) && IsPlainAscii(ext.data(), ext.size())) {
+        if (ownSize != ext.size())
             return false;
-        for (std::size_t i = 0; i < OwnSize; ++i)
-            if (AsciiLower(Own[i]) != AsciiLower(Ext[i]))
+        for (std::size_t i = 0; i < ownSize; ++i)
+            if (AsciiLower(own[i]) != AsciiLower(ext[i]))
                 return false;
         return true;
     }
-    return LowerCase(Name.substr(Dot)) == LowerCase(Ext);
+    return LowerCase(name.substr(dot)) == LowerCase(ext);
 }
 
-std::string FolderPart(const std::string& Path)
+std::string FolderPart(const std::string& path)
 {
-    const std::size_t Slash = Path.rfind('/');
-    if (Slash == std::string::npos)
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
         return std::string();
-    return Path.substr(0, Slash);
+    return path.substr(0, slash);
 }

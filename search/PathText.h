@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Text helpers for picture paths. Paths are UTF-8 byte strings with "/" as the
@@ -9,23 +8,18 @@
 
 // The text as ShowableText shows it, converted to lower case by ICU for the
 // default locale.
-std::string LowerCase(const std::string& Text);
+std::string LowerCase(const std::string& text);
 
-// The bytes as showable UTF-8: valid UTF-8 is returned unchanged; otherwise each
-// part between "/" that is not valid UTF-8 is read as CP932 (Utf8OrCp932: names
-// made on Japanese Windows), and only bytes that are neither become U+FFFD. No
-// CP932 character holds a "/" byte, so the parts are those of the path.
-std::string ShowableText(const std::string& Bytes);
+// The bytes as showable UTF-8: valid UTF-8 is returned unchanged; any other text
+// as ShowNotUtf8 shows it (each part between "/" that is not valid UTF-8 read as
+// CP932, and only bytes that are neither as U+FFFD).
+std::string ShowableText(const std::string& bytes);
 
-// ShowableText of the bytes, in UTF-16 (Out is overwritten). Returns true when
-// the bytes were valid UTF-8.
-bool ShowableUtf16(const char* Bytes, std::size_t Size, std::u16string& Out);
-
-// True when the extension of Name, lower-cased, equals Ext, lower-cased (both
+// True when the extension of name, lower-cased, equals ext, lower-cased (both
 // with LowerCase). The extension runs from the last "." after the last "/" to the
 // end, dot included; without such a dot it is empty.
-bool HasExtension(const std::string& Name, const std::string& Ext);
+bool HasExtension(const std::string& name, const std::string& ext);
 
 // The path without its file name and without the "/" before it: "/a/b.jpg" gives
 // "/a", "/a.jpg" gives "", a path without "/" gives "".
-std::string FolderPart(const std::string& Path);
+std::string FolderPart(const std::string& path);

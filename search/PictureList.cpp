@@ -1,228 +1,332 @@
 #include "PictureList.h"
 
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <system_error>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "IcuText.h"
-#include "PathText.h"
+#include "NameText.h"
+#include "ParallelSort.h"
 #include "PexaroError.h"
+#include "SortKeys.h"
+#include "TextArena.h"
 
 namespace {
 
-constexpr uint32_t NoFolder = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNoFolder = std::numeric_limits<uint32_t>::max();
 
-// CP932's two-byte characters as ICU's converter reads them: a lead byte and a
-// byte of the trail range form one character, even an unassigned one.
-bool IsCp932Lead(unsigned char c)
+double SecondsSince(std::chrono::steady_clock::time_point start)
 {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool IsCp932Trail(unsigned char c)
-{
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
-// The text by which equal entries are recognised. Valid UTF-8: the text
-// lower-cased. Any other: the shown text lower-cased, then a zero byte (no name
-// holds one) and the bytes themselves with the ASCII letters that are
-// characters of their own lower-cased. So IMG.JPG and img.jpg written in CP932
-// are one picture, while different bytes that show alike (CP932 maps some
-// characters twice, and any bytes that are neither show as U+FFFD) stay apart.
-std::string IdentityText(const std::string& Bytes)
-{
-    if (IsValidUtf8(Bytes.data(), Bytes.size()))
-        return LowerCase(Bytes);
-    std::string Result = LowerCase(Bytes);
-    Result += '\0';
-    const std::size_t Start = Result.size();
-    Result += Bytes;
-    for (std::size_t i = Start; i < Result.size(); ++i) {
-        const auto c = static_cast<unsigned char>(Result[i]);
-        if (IsCp932Lead(c) && i + 1 < Result.size() && IsCp932Trail(static_cast<unsigned char>(Result[i + 1])))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            Result[i] = static_cast<char>(c - 'A' + 'a');
-    }
-    return Result;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point Start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The cores this process may run on (a taskset counts), at least one.
 int UsableCores()
 {
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof Set, &Set) != 0)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
-    return std::clamp(CPU_COUNT(&Set), 1, 64);
+    return std::clamp(CPU_COUNT(&set), 1, 64);
 }
 
-// Runs Task(0) .. Task(Tasks - 1) on up to Threads threads, the calling one
-// included. Task must not throw. Threads that cannot be started leave their share
-// to the others.
-template <class F>
-void RunParallel(int Threads, std::size_t Tasks, const F& Task)
+uint32_t Size32(std::size_t size)
 {
-    std::atomic<std::size_t> Next{0};
-    const auto Loop = [&] {
-        for (std::size_t i; (i = Next.fetch_add(1, std::memory_order_relaxed)) < Tasks;)
-            Task(i);
-    };
-    std::vector<std::thread> Pool;
-    for (int t = 1; t < Threads && static_cast<std::size_t>(t) < Tasks; ++t) {
-        try {
-            Pool.emplace_back(Loop);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    Loop();
-    for (std::thread& Thread : Pool)
-        Thread.join();
-}
-
-// A sort record: the number of the addition, then the ICU sort key, which ends
-// in its only zero byte; so keys compare as C strings.
-constexpr std::size_t OrderSize = sizeof(uint32_t);
-
-uint32_t OrderOf(const char* Record)
-{
-    uint32_t Order;
-    std::memcpy(&Order, Record, OrderSize);
-    return Order;
-}
-
-int CompareKeys(const char* A, const char* B)
-{
-    return std::strcmp(A + OrderSize, B + OrderSize);
-}
-
-uint32_t Size32(std::size_t Size)
-{
-    if (Size > std::numeric_limits<uint32_t>::max())
+    if (size > std::numeric_limits<uint32_t>::max())
         throw EPexaroError("path too long");
-    return static_cast<uint32_t>(Size);
+    return static_cast<uint32_t>(size);
 }
+
+// One folder of a path, stored once for all the pictures below it: its text as
+// walked and as shown, its parent (kNoFolder for the root of all), and the
+// number it shares with every folder that is the same text lower-cased.
+struct TFolder {
+    uint32_t Parent;
+    uint32_t Identity;
+    const char* Raw;
+    const char* Shown;
+    uint32_t RawSize;
+    uint32_t ShownSize;
+};
+
+// Names holds the raw name, then, unless it is the same text, the lower-cased
+// showable name and, for a name that is not UTF-8, its identity text
+// (lower-cased, other bytes kept).
+struct TEntry {
+    const char* Names;
+    uint32_t Folder;
+    uint32_t RawSize;
+    uint32_t LowerSize;
+    uint32_t IdentitySize : 31;
+    uint32_t LowerIsRaw : 1;
+};
+
+// A name as the walk found it, waiting for its key.
+struct TRawName {
+    uint32_t Offset;
+    uint32_t Size;
+    uint32_t Folder;
+};
+
+// The names of a chunk from FirstName on lie in Folder, whose lower-cased
+// path is the chunk's FolderTexts from Offset on, Size units long.
+struct TFolderRun {
+    uint32_t FirstName;
+    uint32_t Folder;
+    uint32_t Offset;
+    uint32_t Size;
+};
+
+// Up to ChunkSize consecutive additions. The adding thread fills the raw part
+// and hands the chunk over; the thread that takes it fills Entries, puts a
+// sort record for each into its key storage and frees the raw part. The
+// entries stay where they are for the life of the list.
+struct TChunk {
+    uint32_t Base = 0;
+    std::vector<TRawName> Raw;
+    std::string RawNames;
+    std::vector<TFolderRun> Runs;
+    std::u16string FolderTexts;
+    std::vector<TEntry> Entries;
+};
+
+// What one thread needs to key names: its own collator (a collator is not
+// thread-safe; the adding thread's is the list's), its own storage and
+// buffers.
+struct TWorker {
+    explicit TWorker(UCollator* shared) : Keys(shared) {}
+    explicit TWorker(TCollator own) : Own(std::move(own)), Keys(Own->Get()) {}
+    std::optional<TCollator> Own;
+    TSortKeys Keys;
+    TTextArena Texts;
+    TNameText Name;
+    std::string Names;
+    double Seconds = 0;
+};
 
 }  // namespace
 
-TPictureList::TWorker::~TWorker()
+class TPictureList::TImpl {
+public:
+    TImpl(const char* locale, int workers);
+    ~TImpl();
+
+    void Add(const std::string& folder, const std::string& name);
+    void Finish();
+    bool Finished() const { return FFinished; }
+    int Count() const { return static_cast<int>(FOrder.size()); }
+    std::string Path(int index) const;
+    std::string DiskPath(int index) const;
+    void Delete(int index);
+    const TFigures& Figures() const { return FFigures; }
+
+private:
+    // The walk: folders stored once, names gathered into chunks.
+    uint32_t FolderIndex(const std::string& folder);
+    uint32_t AddFolder(uint32_t parent, const std::string& segment);
+
+    // Keys: chunks handed to helper threads, or keyed on the adding thread.
+    void HandOver(TChunk* chunk);
+    void Process(TWorker& worker, TChunk& chunk);
+    void ProcessGuarded(TWorker& worker, TChunk& chunk);
+    void StartHelpers();
+    void HelperLoop(TWorker& worker);
+    void StopHelpers();
+
+    // The steps of Finish.
+    void HandOverLastChunk();
+    void WaitForKeys();
+    std::vector<const char*> SortedRecords();
+    void ListFirstOfEach(std::vector<const char*> records);
+    void FreeWhatOnlySortingNeeded();
+    void RethrowHelperError();
+
+    // The order and the equality of entries, on their sort records.
+    const TEntry& Added(uint32_t order) const;
+    static std::string_view NameIdentity(const TEntry& entry);
+    bool Less(const char* a, const char* b) const;
+    bool SameIdentity(const char* a, const char* b) const;
+
+    // Entries of the finished list.
+    const TEntry& Entry(int index) const;
+    std::string Join(uint32_t folder, bool shown, const char* name, std::size_t size) const;
+
+    TCollator FCollator;
+    int FWorkers = 1;
+    bool FFinished = false;
+
+    // After Finish: the numbers of the additions listed, in list order.
+    std::vector<uint32_t> FOrder;
+    std::vector<TFolder> FFolders;
+    TTextArena FTexts;
+    TFigures FFigures;
+
+    // Folders that are the same text lower-cased share one identity number.
+    std::unordered_map<std::string, uint32_t> FIdentities;
+
+    // The folder of the previous Add, and its path lower-cased (the sort key is
+    // that of the whole path): the walk adds the files of one folder in a row.
+    std::string FLastFolder;
+    uint32_t FLastFolderIndex = 0;
+    std::u16string FLastFolderLower;
+    TNameText FFolderName;
+
+    // Every chunk in the order of the additions; the last one is being filled
+    // while FFilling is set.
+    std::vector<std::unique_ptr<TChunk>> FChunks;
+    bool FFilling = false;
+    uint32_t FAdded = 0;
+
+    // Worker 0 belongs to the adding thread; the others to the helpers.
+    std::vector<std::unique_ptr<TWorker>> FWorkerState;
+    std::vector<std::thread> FHelpers;
+    bool FHelpersTried = false;
+
+    // Guarded by FMutex: chunks handed over and not yet taken, the end of the
+    // additions, the first error of a helper.
+    std::mutex FMutex;
+    std::condition_variable FWork;
+    std::deque<TChunk*> FQueue;
+    bool FClosed = false;
+    std::exception_ptr FError;
+};
+
+TPictureList::TPictureList(const char* locale, int workers) : FImpl(std::make_unique<TImpl>(locale, workers))
 {
-    if (OwnsCollator)
-        ucol_close(Collator);
 }
 
-TPictureList::TPictureList(const char* Locale, int Workers)
+TPictureList::~TPictureList() = default;
+
+void TPictureList::Add(const std::string& folder, const std::string& name)
 {
-    // ICU names the C and POSIX locales en_US_POSIX, whose collation orders ASCII
-    // by code and makes long sort keys; a user who chose no language gets the
-    // common order of all languages instead.
-    if (Locale == nullptr && std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0)
-        Locale = "root";
-    UErrorCode Error = U_ZERO_ERROR;
-    FCollator = ucol_open(Locale, &Error);
-    if (U_FAILURE(Error)) {
-        ucol_close(FCollator);
-        throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(Error));
-    }
-    FWorkers = Workers > 0 ? std::min(Workers, 64) : UsableCores();
+    FImpl->Add(folder, name);
+}
+
+void TPictureList::Finish()
+{
+    FImpl->Finish();
+}
+
+bool TPictureList::Finished() const
+{
+    return FImpl->Finished();
+}
+
+int TPictureList::Count() const
+{
+    return FImpl->Count();
+}
+
+std::string TPictureList::Path(int index) const
+{
+    return FImpl->Path(index);
+}
+
+std::string TPictureList::DiskPath(int index) const
+{
+    return FImpl->DiskPath(index);
+}
+
+void TPictureList::Delete(int index)
+{
+    FImpl->Delete(index);
+}
+
+const TPictureList::TFigures& TPictureList::Figures() const
+{
+    return FImpl->Figures();
+}
+
+TPictureList::TImpl::TImpl(const char* locale, int workers) : FCollator(locale)
+{
+    FWorkers = workers > 0 ? std::min(workers, 64) : UsableCores();
     FFigures.Workers = FWorkers;
-    FFolders.push_back(TFolder{NoFolder, 0, "", "", 0, 0});
-    FWorkerState.push_back(std::make_unique<TWorker>());
-    FWorkerState[0]->Collator = FCollator;
+    FFolders.push_back(TFolder{kNoFolder, 0, "", "", 0, 0});
+    FWorkerState.push_back(std::make_unique<TWorker>(FCollator.Get()));
 }
 
-TPictureList::~TPictureList()
+TPictureList::TImpl::~TImpl()
 {
     StopHelpers();
-    FWorkerState.clear();
-    ucol_close(FCollator);
 }
 
-void TPictureList::Add(const std::string& Folder, const std::string& Name)
+void TPictureList::TImpl::Add(const std::string& folder, const std::string& name)
 {
     if (FFinished)
         throw std::logic_error("TPictureList::Add after Finish");
     if (FAdded == std::numeric_limits<uint32_t>::max())
         throw EPexaroError("too many pictures");
-    const uint32_t Index = FolderIndex(Folder);
+    const uint32_t index = FolderIndex(folder);
 
     if (!FFilling) {
-        auto Chunk = std::make_unique<TChunk>();
-        Chunk->Base = FAdded;
-        Chunk->Raw.reserve(ChunkSize);
-        FChunks.push_back(std::move(Chunk));
+        auto chunk = std::make_unique<TChunk>();
+        chunk->Base = FAdded;
+        chunk->Raw.reserve(ChunkSize);
+        FChunks.push_back(std::move(chunk));
         FFilling = true;
     }
-    TChunk& Chunk = *FChunks.back();
-    if (Chunk.Runs.empty() || Chunk.Runs.back().Folder != Index) {
-        Chunk.Runs.push_back(TFolderRun{static_cast<uint32_t>(Chunk.Raw.size()), Index,
-                                        Size32(Chunk.FolderTexts.size()), Size32(FLastFolderLower.size())});
-        Chunk.FolderTexts += FLastFolderLower;
+    TChunk& chunk = *FChunks.back();
+    if (chunk.Runs.empty() || chunk.Runs.back().Folder != index) {
+        chunk.Runs.push_back(TFolderRun{static_cast<uint32_t>(chunk.Raw.size()), index,
+                                        Size32(chunk.FolderTexts.size()), Size32(FLastFolderLower.size())});
+        chunk.FolderTexts += FLastFolderLower;
     }
-    Chunk.Raw.push_back(TRawName{Size32(Chunk.RawNames.size()), Size32(Name.size()), Index});
-    Chunk.RawNames += Name;
+    chunk.Raw.push_back(TRawName{Size32(chunk.RawNames.size()), Size32(name.size()), index});
+    chunk.RawNames += name;
     ++FAdded;
-    if (Chunk.Raw.size() == ChunkSize) {
+    if (chunk.Raw.size() == ChunkSize) {
         FFilling = false;
-        HandOver(&Chunk);
+        HandOver(&chunk);
     }
 }
 
 // Gives a full chunk to a helper, or keys it here when there are none or when
 // they are behind (so that waiting chunks do not pile up).
-void TPictureList::HandOver(TChunk* Chunk)
+void TPictureList::TImpl::HandOver(TChunk* chunk)
 {
     if (FWorkers > 1 && !FHelpersTried)
         StartHelpers();
-    TChunk* Own = Chunk;
+    TChunk* own = chunk;
     if (!FHelpers.empty()) {
-        std::lock_guard Lock(FMutex);
-        FQueue.push_back(Chunk);
+        std::lock_guard lock(FMutex);
+        FQueue.push_back(chunk);
         if (FQueue.size() > 2 * FHelpers.size()) {
-            Own = FQueue.front();
+            own = FQueue.front();
             FQueue.pop_front();
         } else {
-            Own = nullptr;
+            own = nullptr;
         }
     }
     if (!FHelpers.empty())
         FWork.notify_one();
-    if (Own == nullptr)
+    if (own == nullptr)
         return;
-    const double Before = FWorkerState[0]->Seconds;
-    Process(*FWorkerState[0], *Own);
-    FFigures.KeySecondsWhileAdding += FWorkerState[0]->Seconds - Before;
+    const double before = FWorkerState[0]->Seconds;
+    Process(*FWorkerState[0], *own);
+    FFigures.KeySecondsWhileAdding += FWorkerState[0]->Seconds - before;
 }
 
-void TPictureList::StartHelpers()
+void TPictureList::TImpl::StartHelpers()
 {
     FHelpersTried = true;
     for (int i = 1; i < FWorkers; ++i) {
         try {
-            auto Worker = std::make_unique<TWorker>();
-            UErrorCode Error = U_ZERO_ERROR;
-            Worker->Collator = ucol_clone(FCollator, &Error);
-            Worker->OwnsCollator = Worker->Collator != nullptr;
-            if (U_FAILURE(Error))
-                break;
-            TWorker& Own = *Worker;
-            FWorkerState.push_back(std::move(Worker));
-            FHelpers.emplace_back([this, &Own] { HelperLoop(Own); });
+            auto worker = std::make_unique<TWorker>(FCollator.Clone());
+            TWorker& own = *worker;
+            FWorkerState.push_back(std::move(worker));
+            FHelpers.emplace_back([this, &own] { HelperLoop(own); });
         } catch (const std::exception&) {
             // Fewer helpers only means slower keys.
             break;
@@ -230,40 +334,40 @@ void TPictureList::StartHelpers()
     }
 }
 
-void TPictureList::HelperLoop(TWorker& Worker)
+void TPictureList::TImpl::HelperLoop(TWorker& worker)
 {
     for (;;) {
-        TChunk* Chunk;
+        TChunk* chunk;
         {
-            std::unique_lock Lock(FMutex);
-            FWork.wait(Lock, [this] { return !FQueue.empty() || FClosed; });
+            std::unique_lock lock(FMutex);
+            FWork.wait(lock, [this] { return !FQueue.empty() || FClosed; });
             if (FQueue.empty())
                 return;
-            Chunk = FQueue.front();
+            chunk = FQueue.front();
             FQueue.pop_front();
         }
-        ProcessGuarded(Worker, *Chunk);
+        ProcessGuarded(worker, *chunk);
     }
 }
 
-void TPictureList::StopHelpers()
+void TPictureList::TImpl::StopHelpers()
 {
     {
-        std::lock_guard Lock(FMutex);
+        std::lock_guard lock(FMutex);
         FClosed = true;
     }
     FWork.notify_all();
-    for (std::thread& Helper : FHelpers)
-        Helper.join();
+    for (std::thread& helper : FHelpers)
+        helper.join();
     FHelpers.clear();
 }
 
-void TPictureList::ProcessGuarded(TWorker& Worker, TChunk& Chunk)
+void TPictureList::TImpl::ProcessGuarded(TWorker& worker, TChunk& chunk)
 {
     try {
-        Process(Worker, Chunk);
+        Process(worker, chunk);
     } catch (...) {
-        std::lock_guard Lock(FMutex);
+        std::lock_guard lock(FMutex);
         if (!FError)
             FError = std::current_exception();
     }
@@ -271,9 +375,9 @@ void TPictureList::ProcessGuarded(TWorker& Worker, TChunk& Chunk)
 
 // Lower-cases the chunk's names and makes their sort records with the worker's
 // own collator and storage. After a failure the names done so far are whole.
-void TPictureList::Process(TWorker& W, TChunk& Chunk)
+void TPictureList::TImpl::Process(TWorker& worker, TChunk& chunk)
 {
-    const auto Start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     struct TFreeRaw {
         TChunk& Chunk;
         ~TFreeRaw()
@@ -283,372 +387,309 @@ void TPictureList::Process(TWorker& W, TChunk& Chunk)
             std::vector<TFolderRun>().swap(Chunk.Runs);
             std::u16string().swap(Chunk.FolderTexts);
         }
-    } FreeRaw{Chunk};
-    Chunk.Entries.reserve(Chunk.Raw.size());
-    std::size_t Run = 0;
-    for (std::size_t i = 0; i < Chunk.Raw.size(); ++i) {
-        while (Run + 1 < Chunk.Runs.size() && Chunk.Runs[Run + 1].FirstName <= i)
-            ++Run;
-        const TRawName& Raw = Chunk.Raw[i];
-        const char* Name = Chunk.RawNames.data() + Raw.Offset;
+    } freeRaw{chunk};
+    chunk.Entries.reserve(chunk.Raw.size());
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < chunk.Raw.size(); ++i) {
+        while (run + 1 < chunk.Runs.size() && chunk.Runs[run + 1].FirstName <= i)
+            ++run;
+        const TRawName& raw = chunk.Raw[i];
+        const char* name = chunk.RawNames.data() + raw.Offset;
 
-        const bool Valid = ShowableUtf16(Name, Raw.Size, W.Wide);
-        LowerUtf16(W.Wide, W.Lower);
-        Utf16ToUtf8(W.Lower, W.LowerName);
+        ReadName(std::string_view(name, raw.Size), worker.Name);
 
-        // The key is that of the whole path lower-cased: the order is by folder
-        // first only as far as the collator makes it so.
-        W.KeyText.assign(Chunk.FolderTexts, Chunk.Runs[Run].Offset, Chunk.Runs[Run].Size);
-        W.KeyText += W.Lower;
-        if (W.Record.size() < OrderSize + 256)
-            W.Record.resize(OrderSize + 256);
-        int32_t KeySize;
-        for (;;) {
-            KeySize = ucol_getSortKey(W.Collator, W.KeyText.data(), static_cast<int32_t>(W.KeyText.size()),
-                                      W.Record.data() + OrderSize, static_cast<int32_t>(W.Record.size() - OrderSize));
-            if (KeySize <= 0)
-                throw EPexaroError("no sort key for a path");
-            if (static_cast<std::size_t>(KeySize) <= W.Record.size() - OrderSize)
-                break;
-            W.Record.resize(OrderSize + KeySize);
+        // The key is that of the whole path lower-cased.
+        const TFolderRun& folderRun = chunk.Runs[run];
+        worker.Keys.Make(chunk.Base + static_cast<uint32_t>(i),
+                         std::u16string_view(chunk.FolderTexts).substr(folderRun.Offset, folderRun.Size),
+                         worker.Name.Lower16);
+
+        TEntry entry;
+        entry.LowerIsRaw = std::string_view(name, raw.Size) == worker.Name.Lower;
+        worker.Names.assign(name, raw.Size);
+        std::size_t identitySize = 0;
+        if (!entry.LowerIsRaw) {
+            worker.Names += worker.Name.Lower;
+            identitySize = worker.Name.Identity.size();
+            worker.Names += worker.Name.Identity;
         }
-        const uint32_t Order = Chunk.Base + static_cast<uint32_t>(i);
-        std::memcpy(W.Record.data(), &Order, OrderSize);
-
-        TEntry Entry;
-        Entry.LowerIsRaw = std::string_view(Name, Raw.Size) == W.LowerName;
-        W.Names.assign(Name, Raw.Size);
-        std::size_t IdentitySize = 0;
-        if (!Entry.LowerIsRaw) {
-            W.Names += W.LowerName;
-            if (!Valid) {
-                const std::string Identity = IdentityText(std::string(Name, Raw.Size));
-                IdentitySize = Identity.size();
-                W.Names += Identity;
-            }
-        }
-        if (IdentitySize >= (1U << 31))
+        if (identitySize >= (1U << 31))
             throw EPexaroError("path too long");
-        Entry.Names = W.Texts.Store(W.Names.data(), W.Names.size());
-        Entry.Folder = Raw.Folder;
-        Entry.RawSize = Raw.Size;
-        Entry.LowerSize = Size32(W.LowerName.size());
-        Entry.IdentitySize = static_cast<uint32_t>(IdentitySize);
+        entry.Names = worker.Texts.Store(worker.Names.data(), worker.Names.size());
+        entry.Folder = raw.Folder;
+        entry.RawSize = raw.Size;
+        entry.LowerSize = Size32(worker.Name.Lower.size());
+        entry.IdentitySize = static_cast<uint32_t>(identitySize);
         // Finish finds the records by walking the key storage; each one has its
         // entry, as nothing after this can fail.
-        W.Keys.Store(reinterpret_cast<const char*>(W.Record.data()), OrderSize + static_cast<std::size_t>(KeySize));
-        Chunk.Entries.push_back(Entry);
+        worker.Keys.Keep();
+        chunk.Entries.push_back(entry);
     }
-    W.Seconds += SecondsSince(Start);
+    worker.Seconds += SecondsSince(start);
 }
 
-uint32_t TPictureList::FolderIndex(const std::string& Folder)
+uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
 {
-    if (Folder == FLastFolder)
+    if (folder == FLastFolder)
         return FLastFolderIndex;
 
     // Keep the folders the two paths share, up to their last common "/".
-    std::size_t Common = 0;
-    const std::size_t Shorter = std::min(Folder.size(), FLastFolder.size());
-    for (std::size_t i = 0; i < Shorter && Folder[i] == FLastFolder[i]; ++i)
-        if (Folder[i] == '/')
-            Common = i + 1;
+    std::size_t common = 0;
+    const std::size_t shorter = std::min(folder.size(), FLastFolder.size());
+    for (std::size_t i = 0; i < shorter && folder[i] == FLastFolder[i]; ++i)
+        if (folder[i] == '/')
+            common = i + 1;
 
-    uint32_t Index = FLastFolderIndex;
-    for (std::size_t i = Common; i < FLastFolder.size();) {
-        const std::size_t Slash = FLastFolder.find('/', i);
-        i = (Slash == std::string::npos) ? FLastFolder.size() : Slash + 1;
-        Index = FFolders[Index].Parent;
+    uint32_t index = FLastFolderIndex;
+    for (std::size_t i = common; i < FLastFolder.size();) {
+        const std::size_t slash = FLastFolder.find('/', i);
+        i = (slash == std::string::npos) ? FLastFolder.size() : slash + 1;
+        index = FFolders[index].Parent;
     }
-    for (std::size_t i = Common; i < Folder.size();) {
-        const std::size_t Slash = Folder.find('/', i);
-        const std::size_t End = (Slash == std::string::npos) ? Folder.size() : Slash + 1;
-        Index = AddFolder(Index, Folder.substr(i, End - i));
-        i = End;
+    for (std::size_t i = common; i < folder.size();) {
+        const std::size_t slash = folder.find('/', i);
+        const std::size_t end = (slash == std::string::npos) ? folder.size() : slash + 1;
+        index = AddFolder(index, folder.substr(i, end - i));
+        i = end;
     }
 
-    FLastFolder = Folder;
-    FLastFolderIndex = Index;
-    std::u16string Wide;
-    ShowableUtf16(Folder.data(), Folder.size(), Wide);
-    LowerUtf16(Wide, FLastFolderLower);
-    return Index;
+    FLastFolder = folder;
+    FLastFolderIndex = index;
+    // The folders' shown texts are valid UTF-8: no second look at the bytes.
+    const std::string shown = Join(index, true, "", 0);
+    std::u16string wide;
+    Utf8ToUtf16(shown.data(), shown.size(), wide);
+    LowerUtf16(wide, FLastFolderLower);
+    return index;
 }
 
-uint32_t TPictureList::AddFolder(uint32_t Parent, const std::string& Segment)
+uint32_t TPictureList::TImpl::AddFolder(uint32_t parent, const std::string& segment)
 {
-    TFolder Folder;
-    Folder.Parent = Parent;
-    Folder.Raw = FTexts.Store(Segment.data(), Segment.size());
-    Folder.RawSize = Size32(Segment.size());
-    if (IsValidUtf8(Segment.data(), Segment.size())) {
-        Folder.Shown = Folder.Raw;
-        Folder.ShownSize = Folder.RawSize;
+    TFolder folder;
+    folder.Parent = parent;
+    folder.Raw = FTexts.Store(segment.data(), segment.size());
+    folder.RawSize = Size32(segment.size());
+    ReadName(segment, FFolderName);
+    if (FFolderName.Utf8) {
+        folder.Shown = folder.Raw;
+        folder.ShownSize = folder.RawSize;
     } else {
-        const std::string Shown = ShowableText(Segment);
-        Folder.Shown = FTexts.Store(Shown.data(), Shown.size());
-        Folder.ShownSize = Size32(Shown.size());
+        folder.Shown = FTexts.Store(FFolderName.Shown.data(), FFolderName.Shown.size());
+        folder.ShownSize = Size32(FFolderName.Shown.size());
     }
 
-    const uint32_t ParentIdentity = FFolders[Parent].Identity;
-    std::string IdentityKey(reinterpret_cast<const char*>(&ParentIdentity), sizeof ParentIdentity);
-    IdentityKey += IdentityText(Segment);
-    const auto Found = FIdentities.try_emplace(std::move(IdentityKey), Size32(FIdentities.size() + 1));
-    Folder.Identity = Found.first->second;
+    const uint32_t parentIdentity = FFolders[parent].Identity;
+    std::string identityKey(reinterpret_cast<const char*>(&parentIdentity), sizeof parentIdentity);
+    identityKey += FFolderName.Utf8 ? FFolderName.Lower : FFolderName.Identity;
+    const auto found = FIdentities.try_emplace(std::move(identityKey), Size32(FIdentities.size() + 1));
+    folder.Identity = found.first->second;
 
-    FFolders.push_back(Folder);
+    FFolders.push_back(folder);
     return Size32(FFolders.size() - 1);
 }
 
-std::string_view TPictureList::NameIdentity(const TEntry& E)
+std::string_view TPictureList::TImpl::NameIdentity(const TEntry& entry)
 {
-    if (E.LowerIsRaw)
-        return std::string_view(E.Names, E.RawSize);
-    if (E.IdentitySize != 0)
-        return std::string_view(E.Names + E.RawSize + E.LowerSize, E.IdentitySize);
-    return std::string_view(E.Names + E.RawSize, E.LowerSize);
+    if (entry.LowerIsRaw)
+        return std::string_view(entry.Names, entry.RawSize);
+    if (entry.IdentitySize != 0)
+        return std::string_view(entry.Names + entry.RawSize + entry.LowerSize, entry.IdentitySize);
+    return std::string_view(entry.Names + entry.RawSize, entry.LowerSize);
 }
 
-const TPictureList::TEntry& TPictureList::Added(uint32_t Order) const
+const TEntry& TPictureList::TImpl::Added(uint32_t order) const
 {
-    return FChunks[Order / ChunkSize]->Entries[Order % ChunkSize];
+    return FChunks[order / ChunkSize]->Entries[order % ChunkSize];
 }
 
-bool TPictureList::Less(const char* A, const char* B) const
+bool TPictureList::TImpl::Less(const char* a, const char* b) const
 {
-    const int Keys = CompareKeys(A, B);
-    if (Keys != 0)
-        return Keys < 0;
+    const int keys = TSortKeys::Compare(a, b);
+    if (keys != 0)
+        return keys < 0;
     // Equal keys can still belong to different texts (ignorable characters,
     // replaced bytes); a fixed order among those keeps them apart.
-    const uint32_t OrderA = OrderOf(A);
-    const uint32_t OrderB = OrderOf(B);
-    const TEntry& EntryA = Added(OrderA);
-    const TEntry& EntryB = Added(OrderB);
-    const uint32_t IdentityA = FFolders[EntryA.Folder].Identity;
-    const uint32_t IdentityB = FFolders[EntryB.Folder].Identity;
-    if (IdentityA != IdentityB)
-        return IdentityA < IdentityB;
-    const int Names = NameIdentity(EntryA).compare(NameIdentity(EntryB));
-    if (Names != 0)
-        return Names < 0;
-    return OrderA < OrderB;
+    const uint32_t orderA = TSortKeys::Order(a);
+    const uint32_t orderB = TSortKeys::Order(b);
+    const TEntry& entryA = Added(orderA);
+    const TEntry& entryB = Added(orderB);
+    const uint32_t identityA = FFolders[entryA.Folder].Identity;
+    const uint32_t identityB = FFolders[entryB.Folder].Identity;
+    if (identityA != identityB)
+        return identityA < identityB;
+    const int names = NameIdentity(entryA).compare(NameIdentity(entryB));
+    if (names != 0)
+        return names < 0;
+    return orderA < orderB;
 }
 
-bool TPictureList::SameIdentity(const char* A, const char* B) const
+bool TPictureList::TImpl::SameIdentity(const char* a, const char* b) const
 {
     // The same text lower-cased has the same key; the key is the quicker test.
-    if (CompareKeys(A, B) != 0)
+    if (TSortKeys::Compare(a, b) != 0)
         return false;
-    const TEntry& EntryA = Added(OrderOf(A));
-    const TEntry& EntryB = Added(OrderOf(B));
-    return FFolders[EntryA.Folder].Identity == FFolders[EntryB.Folder].Identity &&
-           NameIdentity(EntryA) == NameIdentity(EntryB);
+    const TEntry& entryA = Added(TSortKeys::Order(a));
+    const TEntry& entryB = Added(TSortKeys::Order(b));
+    return FFolders[entryA.Folder].Identity == FFolders[entryB.Folder].Identity &&
+           NameIdentity(entryA) == NameIdentity(entryB);
 }
 
-// Sorts the records: parts sorted side by side, then merged pairwise, each merge
-// split at points found by a halving search so that every thread has a share.
-// Less is a total order, so the result is that of one sort.
-void TPictureList::Sort(std::vector<const char*>& Keys)
-{
-    const auto Compare = [this](const char* A, const char* B) { return Less(A, B); };
-    const std::size_t Size = Keys.size();
-    const std::size_t Parts = std::min<std::size_t>(FWorkers, Size / 512);
-    std::vector<const char*> Other;
-    if (Parts >= 2) {
-        try {
-            Other.resize(Size);
-        } catch (const std::bad_alloc&) {
-            // Without room to merge, one sort on this thread does.
-        }
-    }
-    if (Other.empty()) {
-        std::sort(Keys.begin(), Keys.end(), Compare);
-        return;
-    }
-
-    std::vector<std::size_t> Bounds;
-    for (std::size_t k = 0; k <= Parts; ++k)
-        Bounds.push_back(Size * k / Parts);
-    const char** In = Keys.data();
-    const char** Out = Other.data();
-    RunParallel(FWorkers, Parts, [&](std::size_t k) { std::sort(In + Bounds[k], In + Bounds[k + 1], Compare); });
-
-    struct TMerge {
-        std::size_t A0, A1, B0, B1, Target;
-    };
-    while (Bounds.size() > 2) {
-        std::vector<TMerge> Merges;
-        std::vector<std::size_t> Next;
-        const std::size_t Pairs = (Bounds.size() - 1) / 2;
-        const std::size_t Split = std::max<std::size_t>(1, FWorkers / Pairs);
-        for (std::size_t j = 0; j + 2 < Bounds.size(); j += 2) {
-            const std::size_t A0 = Bounds[j], A1 = Bounds[j + 1], B1 = Bounds[j + 2];
-            std::size_t FromA = A0, FromB = A1;
-            for (std::size_t s = 1; s <= Split; ++s) {
-                std::size_t ToA = A1, ToB = B1;
-                if (s < Split) {
-                    ToA = A0 + (A1 - A0) * s / Split;
-                    ToB = (ToA < A1)
-                              ? static_cast<std::size_t>(std::lower_bound(In + A1, In + B1, In[ToA], Compare) - In)
-                              : B1;
-                    ToB = std::max(ToB, FromB);
-                }
-                Merges.push_back(TMerge{FromA, ToA, FromB, ToB, FromA + (FromB - A1)});
-                FromA = ToA;
-                FromB = ToB;
-            }
-            Next.push_back(A0);
-        }
-        if ((Bounds.size() - 1) % 2 == 1) {
-            const std::size_t Last = Bounds[Bounds.size() - 2];
-            Merges.push_back(TMerge{Last, Size, Size, Size, Last});
-            Next.push_back(Last);
-        }
-        Next.push_back(Size);
-        RunParallel(FWorkers, Merges.size(), [&](std::size_t m) {
-            const TMerge& M = Merges[m];
-            std::merge(In + M.A0, In + M.A1, In + M.B0, In + M.B1, Out + M.Target, Compare);
-        });
-        std::swap(In, Out);
-        Bounds.swap(Next);
-    }
-    if (In != Keys.data())
-        Keys.swap(Other);
-}
-
-void TPictureList::Finish()
+void TPictureList::TImpl::Finish()
 {
     if (FFinished)
         return;
-    if (FFilling) {
-        FFilling = false;
-        if (FHelpers.empty()) {
-            ProcessGuarded(*FWorkerState[0], *FChunks.back());
-        } else {
-            {
-                std::lock_guard Lock(FMutex);
-                FQueue.push_back(FChunks.back().get());
-            }
-            FWork.notify_one();
-        }
-    }
+    HandOverLastChunk();
+    WaitForKeys();
+    std::vector<const char*> records = SortedRecords();
+    const auto uniting = std::chrono::steady_clock::now();
+    ListFirstOfEach(std::move(records));
+    FreeWhatOnlySortingNeeded();
+    FFigures.UniqueSeconds = SecondsSince(uniting);
+    FFinished = true;
+    RethrowHelperError();
+}
 
-    // This thread takes its share of what is left, then waits for the helpers.
-    const auto Start = std::chrono::steady_clock::now();
+// The chunk still being filled goes to a helper, or is keyed here when there
+// are none.
+void TPictureList::TImpl::HandOverLastChunk()
+{
+    if (!FFilling)
+        return;
+    FFilling = false;
+    if (FHelpers.empty()) {
+        ProcessGuarded(*FWorkerState[0], *FChunks.back());
+        return;
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FQueue.push_back(FChunks.back().get());
+    }
+    FWork.notify_one();
+}
+
+// This thread takes its share of what is left, then waits for the helpers and
+// ends them.
+void TPictureList::TImpl::WaitForKeys()
+{
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        TChunk* Chunk;
+        TChunk* chunk;
         {
-            std::lock_guard Lock(FMutex);
+            std::lock_guard lock(FMutex);
             if (FQueue.empty())
                 break;
-            Chunk = FQueue.front();
+            chunk = FQueue.front();
             FQueue.pop_front();
         }
-        ProcessGuarded(*FWorkerState[0], *Chunk);
+        ProcessGuarded(*FWorkerState[0], *chunk);
     }
     StopHelpers();
-    FFigures.KeyWaitSeconds = SecondsSince(Start);
+    FFigures.KeyWaitSeconds = SecondsSince(start);
     FFigures.KeySeconds = 0;
-    for (const auto& Worker : FWorkerState)
-        FFigures.KeySeconds += Worker->Seconds;
+    for (const auto& worker : FWorkerState)
+        FFigures.KeySeconds += worker->Seconds;
+}
 
-    const auto Sorting = std::chrono::steady_clock::now();
-    std::size_t Total = 0;
-    for (const auto& Chunk : FChunks)
-        Total += Chunk->Entries.size();
-    std::vector<const char*> Keys;
-    Keys.reserve(Total);
-    for (const auto& Worker : FWorkerState)
-        Worker->Keys.ForEachBlock([&Keys](const char* Begin, std::size_t Size) {
-            for (const char* Record = Begin; Record < Begin + Size;)
-                Record = Keys.emplace_back(Record) + OrderSize + std::strlen(Record + OrderSize) + 1;
-        });
-    Sort(Keys);
-    FFigures.SortSeconds = SecondsSince(Sorting);
+// Every sort record of every thread, in list order.
+std::vector<const char*> TPictureList::TImpl::SortedRecords()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t total = 0;
+    for (const auto& chunk : FChunks)
+        total += chunk->Entries.size();
+    std::vector<const char*> records;
+    records.reserve(total);
+    for (const auto& worker : FWorkerState)
+        worker->Keys.AppendRecords(records);
+    // Less is a total order: the list is the same whatever the number of threads.
+    ParallelSort(records, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
+    FFigures.SortSeconds = SecondsSince(start);
+    return records;
+}
 
-    // Equal entries are now side by side, the first one found in front.
-    const auto Uniting = std::chrono::steady_clock::now();
-    const auto End =
-        std::unique(Keys.begin(), Keys.end(), [this](const char* A, const char* B) { return SameIdentity(A, B); });
-    Keys.erase(End, Keys.end());
-    FOrder.resize(Keys.size());
-    for (std::size_t i = 0; i < Keys.size(); ++i)
-        FOrder[i] = OrderOf(Keys[i]);
-    std::vector<const char*>().swap(Keys);
-    for (std::size_t i = 0; i < FWorkerState.size(); ++i) {
-        TWorker& Worker = *FWorkerState[i];
-        Worker.Keys.Clear();
-        if (i > 0 && Worker.OwnsCollator) {
-            ucol_close(Worker.Collator);
-            Worker.OwnsCollator = false;
-        }
-        Worker.Collator = nullptr;
-        std::u16string().swap(Worker.Wide);
-        std::u16string().swap(Worker.Lower);
-        std::u16string().swap(Worker.KeyText);
-        std::string().swap(Worker.LowerName);
-        std::string().swap(Worker.Names);
-        std::vector<uint8_t>().swap(Worker.Record);
+// Equal entries are side by side in the sorted records, the first one found
+// in front: it is the one listed.
+void TPictureList::TImpl::ListFirstOfEach(std::vector<const char*> records)
+{
+    const auto end = std::unique(records.begin(), records.end(),
+                                 [this](const char* a, const char* b) { return SameIdentity(a, b); });
+    records.erase(end, records.end());
+    FOrder.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        FOrder[i] = TSortKeys::Order(records[i]);
+}
+
+// The entries and the folders stay; the keys, the collators of the helpers,
+// the buffers and the folders' identities go.
+void TPictureList::TImpl::FreeWhatOnlySortingNeeded()
+{
+    for (const auto& each : FWorkerState) {
+        TWorker& worker = *each;
+        worker.Keys.Clear();
+        worker.Own.reset();
+        worker.Name = TNameText();
+        std::string().swap(worker.Names);
     }
     std::unordered_map<std::string, uint32_t>().swap(FIdentities);
     FLastFolder.clear();
     FLastFolder.shrink_to_fit();
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
-    FFigures.UniqueSeconds = SecondsSince(Uniting);
-    FFinished = true;
+    FFolderName = TNameText();
+}
 
-    std::exception_ptr Error;
+void TPictureList::TImpl::RethrowHelperError()
+{
+    std::exception_ptr error;
     {
-        std::lock_guard Lock(FMutex);
-        std::swap(Error, FError);
+        std::lock_guard lock(FMutex);
+        std::swap(error, FError);
     }
-    if (Error)
-        std::rethrow_exception(Error);
+    if (error)
+        std::rethrow_exception(error);
 }
 
-const TPictureList::TEntry& TPictureList::Entry(int Index) const
+const TEntry& TPictureList::TImpl::Entry(int index) const
 {
-    if (Index < 0 || Index >= Count())
+    if (index < 0 || index >= Count())
         throw std::out_of_range("picture index out of range");
-    return Added(FOrder[Index]);
+    return Added(FOrder[index]);
 }
 
-std::string TPictureList::Join(uint32_t Folder, bool Shown, const char* Name, std::size_t Size) const
+std::string TPictureList::TImpl::Join(uint32_t folder, bool shown, const char* name, std::size_t size) const
 {
-    std::vector<const TFolder*> Chain;
-    std::size_t Total = Size;
-    for (uint32_t i = Folder; i != NoFolder; i = FFolders[i].Parent) {
-        Chain.push_back(&FFolders[i]);
-        Total += Shown ? FFolders[i].ShownSize : FFolders[i].RawSize;
+    std::vector<const TFolder*> chain;
+    std::size_t total = size;
+    for (uint32_t i = folder; i != kNoFolder; i = FFolders[i].Parent) {
+        chain.push_back(&FFolders[i]);
+        total += shown ? FFolders[i].ShownSize : FFolders[i].RawSize;
     }
-    std::string Result;
-    Result.reserve(Total);
-    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
-        if (Shown)
-            Result.append((*It)->Shown, (*It)->ShownSize);
+    std::string result;
+    result.reserve(total);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (shown)
+            result.append((*it)->Shown, (*it)->ShownSize);
         else
-            Result.append((*It)->Raw, (*It)->RawSize);
+            result.append((*it)->Raw, (*it)->RawSize);
     }
-    Result.append(Name, Size);
-    return Result;
+    result.append(name, size);
+    return result;
 }
 
-std::string TPictureList::Path(int Index) const
+std::string TPictureList::TImpl::Path(int index) const
 {
-    const TEntry& E = Entry(Index);
-    return Join(E.Folder, true, E.LowerIsRaw ? E.Names : E.Names + E.RawSize, E.LowerSize);
+    const TEntry& entry = Entry(index);
+    return Join(entry.Folder, true, entry.LowerIsRaw ? entry.Names : entry.Names + entry.RawSize, entry.LowerSize);
 }
 
-std::string TPictureList::DiskPath(int Index) const
+std::string TPictureList::TImpl::DiskPath(int index) const
 {
-    const TEntry& E = Entry(Index);
-    return Join(E.Folder, false, E.Names, E.RawSize);
+    const TEntry& entry = Entry(index);
+    return Join(entry.Folder, false, entry.Names, entry.RawSize);
 }
 
-void TPictureList::Delete(int Index)
+void TPictureList::TImpl::Delete(int index)
 {
-    Entry(Index);
-    FOrder.erase(FOrder.begin() + Index);
+    Entry(index);
+    FOrder.erase(FOrder.begin() + index);
 }

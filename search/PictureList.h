@@ -1,20 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <unordered_map>
-#include <vector>
-
-#include "TextArena.h"
-
-struct UCollator;
 
 // The pictures of one show, in locale-aware order ignoring case, without
 // duplicates.
@@ -63,22 +51,22 @@ public:
         double UniqueSeconds = 0;          // in Finish, dropping duplicates and laying out the result
     };
 
-    // An empty list ordered by ICU's collator for Locale (nullptr: the default
-    // locale, or ICU's root order when that is C or POSIX). Workers is the number
+    // An empty list ordered by ICU's collator for locale (nullptr: the default
+    // locale, or ICU's root order when that is C or POSIX). workers is the number
     // of threads that share the work, the adding one included; 0 takes as many as
     // the process has cores to run on. Throws EPexaroError when ICU cannot provide
     // a collator.
-    explicit TPictureList(const char* Locale = nullptr, int Workers = 0);
+    explicit TPictureList(const char* locale = nullptr, int workers = 0);
 
     // Waits for the helper threads, if Finish was never called.
     ~TPictureList();
     TPictureList(const TPictureList&) = delete;
     TPictureList& operator=(const TPictureList&) = delete;
 
-    // Adds the file Name, as found on disk, in Folder, as walked (empty, or ending
+    // Adds the file name, as found on disk, in folder, as walked (empty, or ending
     // in "/"). Until Finish the entries are in the order of their additions.
     // Throws std::logic_error after Finish.
-    void Add(const std::string& Folder, const std::string& Name);
+    void Add(const std::string& folder, const std::string& name);
 
     // Waits until every name has its key, sorts (O(n log n)), drops the
     // duplicates, ends the helper threads and frees what only sorting needed. A
@@ -88,144 +76,25 @@ public:
     void Finish();
 
     // True once Finish has run.
-    bool Finished() const { return FFinished; }
+    bool Finished() const;
 
     // The number of entries.
-    int Count() const { return static_cast<int>(FOrder.size()); }
+    int Count() const;
 
-    // The showable, lower-cased path of entry Index (0 ≤ Index < Count(), else
+    // The showable, lower-cased path of entry index (0 ≤ index < Count(), else
     // std::out_of_range).
-    std::string Path(int Index) const;
+    std::string Path(int index) const;
 
-    // The path of entry Index as on disk, for opening the file (same range rule).
-    std::string DiskPath(int Index) const;
+    // The path of entry index as on disk, for opening the file (same range rule).
+    std::string DiskPath(int index) const;
 
-    // Removes entry Index; the later ones move up by one (same range rule).
-    void Delete(int Index);
+    // Removes entry index; the later ones move up by one (same range rule).
+    void Delete(int index);
 
     // The figures of the work done so far.
-    const TFigures& Figures() const { return FFigures; }
+    const TFigures& Figures() const;
 
 private:
-    struct TFolder {
-        uint32_t Parent;
-        uint32_t Identity;
-        const char* Raw;
-        const char* Shown;
-        uint32_t RawSize;
-        uint32_t ShownSize;
-    };
-
-    // Names holds the raw name, then, unless it is the same text, the lower-cased
-    // showable name and, for a name that is not UTF-8, its identity text
-    // (lower-cased, other bytes kept).
-    struct TEntry {
-        const char* Names;
-        uint32_t Folder;
-        uint32_t RawSize;
-        uint32_t LowerSize;
-        uint32_t IdentitySize : 31;
-        uint32_t LowerIsRaw : 1;
-    };
-
-    // A name as the walk found it, waiting for its key.
-    struct TRawName {
-        uint32_t Offset;
-        uint32_t Size;
-        uint32_t Folder;
-    };
-
-    // The names of a chunk from FirstName on lie in Folder, whose lower-cased
-    // path is the chunk's FolderTexts from Offset on, Size units long.
-    struct TFolderRun {
-        uint32_t FirstName;
-        uint32_t Folder;
-        uint32_t Offset;
-        uint32_t Size;
-    };
-
-    // Up to ChunkSize consecutive additions. The adding thread fills the raw part
-    // and hands the chunk over; the thread that takes it fills Entries, puts a
-    // sort record for each into its key storage and frees the raw part. The
-    // entries stay where they are for the life of the list.
-    struct TChunk {
-        uint32_t Base = 0;
-        std::vector<TRawName> Raw;
-        std::string RawNames;
-        std::vector<TFolderRun> Runs;
-        std::u16string FolderTexts;
-        std::vector<TEntry> Entries;
-    };
-
-    // What one thread needs to key names: its own collator (a collator is not
-    // thread-safe), its own storage and buffers.
-    struct TWorker {
-        UCollator* Collator = nullptr;
-        bool OwnsCollator = false;
-        TTextArena Texts;
-        TTextArena Keys;
-        std::u16string Wide;
-        std::u16string Lower;
-        std::u16string KeyText;
-        std::string LowerName;
-        std::string Names;
-        std::vector<uint8_t> Record;
-        double Seconds = 0;
-        ~TWorker();
-    };
-
-    const TEntry& Entry(int Index) const;
-    const TEntry& Added(uint32_t Order) const;
-    uint32_t FolderIndex(const std::string& Folder);
-    uint32_t AddFolder(uint32_t Parent, const std::string& Segment);
-    std::string Join(uint32_t Folder, bool Shown, const char* Name, std::size_t Size) const;
-    static std::string_view NameIdentity(const TEntry& E);
-    bool Less(const char* A, const char* B) const;
-    bool SameIdentity(const char* A, const char* B) const;
-
-    void HandOver(TChunk* Chunk);
-    void Process(TWorker& Worker, TChunk& Chunk);
-    void ProcessGuarded(TWorker& Worker, TChunk& Chunk);
-    void StartHelpers();
-    void HelperLoop(TWorker& Worker);
-    void StopHelpers();
-    void Sort(std::vector<const char*>& Keys);
-
-    UCollator* FCollator = nullptr;
-    int FWorkers = 1;
-    bool FFinished = false;
-
-    // After Finish: the numbers of the additions listed, in list order.
-    std::vector<uint32_t> FOrder;
-    std::vector<TFolder> FFolders;
-    TTextArena FTexts;
-    TFigures FFigures;
-
-    // Folders that are the same text lower-cased share one identity number.
-    std::unordered_map<std::string, uint32_t> FIdentities;
-
-    // The folder of the previous Add, and its path lower-cased (the sort key is
-    // that of the whole path): the walk adds the files of one folder in a row.
-    std::string FLastFolder;
-    uint32_t FLastFolderIndex = 0;
-    std::u16string FLastFolderLower;
-
-    // Every chunk in the order of the additions; the last one is being filled
-    // while FFilling is set.
-    std::vector<std::unique_ptr<TChunk>> FChunks;
-    bool FFilling = false;
-    uint32_t FAdded = 0;
-
-    // Worker 0 belongs to the adding thread; the others to the helpers.
-    std::vector<std::unique_ptr<TWorker>> FWorkerState;
-    std::vector<std::thread> FHelpers;
-    bool FHelpersTried = false;
-
-    // Guarded by FMutex: chunks handed over and not yet taken, the end of the
-    // additions, the first error of a helper.
-    std::mutex FMutex;
-    std::condition_variable FWork;
-    std::deque<TChunk*> FQueue;
-    bool FClosed = false;
-    std::exception_ptr FError;
+    class TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };

@@ -2,33 +2,33 @@
 
 #include <cstring>
 
-const char* TTextArena::Store(const char* Bytes, std::size_t Size)
+const char* TTextArena::Store(const char* bytes, std::size_t size)
 {
-    if (Size == 0)
+    if (size == 0)
         return "";
-    char* Target;
-    if (Size > BlockSize / 4) {
+    char* target;
+    if (size > kBlockSize / 4) {
         // A long text gets a block of its own, so the current block keeps its space.
         FUsed.reserve(FBlocks.size() + 1);
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
-        FUsed.push_back(Size);
-        Target = FBlocks.back().get();
+        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        FUsed.push_back(size);
+        target = FBlocks.back().get();
     } else {
-        if (Size > FLeft) {
+        if (size > FLeft) {
             FUsed.reserve(FBlocks.size() + 1);
-            FBlocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+            FBlocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
             FUsed.push_back(0);
             FCurrent = FBlocks.size() - 1;
             FNext = FBlocks.back().get();
-            FLeft = BlockSize;
+            FLeft = kBlockSize;
         }
-        Target = FNext;
-        FNext += Size;
-        FLeft -= Size;
-        FUsed[FCurrent] += Size;
+        target = FNext;
+        FNext += size;
+        FLeft -= size;
+        FUsed[FCurrent] += size;
     }
-    std::memcpy(Target, Bytes, Size);
-    return Target;
+    std::memcpy(target, bytes, size);
+    return target;
 }
 
 void TTextArena::Clear()

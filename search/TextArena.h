@@ -9,23 +9,23 @@
 // or the arena's end. Not thread-safe.
 class TTextArena {
 public:
-    // Copies Size bytes and returns the address of the copy.
-    const char* Store(const char* Bytes, std::size_t Size);
+    // Copies size bytes and returns the address of the copy.
+    const char* Store(const char* bytes, std::size_t size);
 
-    // Calls Visit(Begin, Size) for every block with the bytes stored in it, in
+    // Calls visit(begin, size) for every block with the bytes stored in it, in
     // no particular order; texts of at least one byte lie back to back in a block.
     template <class F>
-    void ForEachBlock(const F& Visit) const
+    void ForEachBlock(const F& visit) const
     {
         for (std::size_t i = 0; i < FBlocks.size(); ++i)
-            Visit(static_cast<const char*>(FBlocks[i].get()), FUsed[i]);
+            visit(static_cast<const char*>(FBlocks[i].get()), FUsed[i]);
     }
 
     // Frees every stored text.
     void Clear();
 
 private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
 
     std::vector<std::unique_ptr<char[]>> FBlocks;
     std::vector<std::size_t> FUsed;

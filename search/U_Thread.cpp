@@ -18,9 +18,9 @@ namespace {
 
 // A very deep tree must not need one descriptor per level: past this many open
 // folders the shallowest is closed and, if it is needed again, reopened.
-constexpr std::size_t MaxOpenFolders = 64;
+constexpr std::size_t kMaxOpenFolders = 64;
 
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 enum class TKind : uint8_t { Folder, LinkedFolder, Picture };
 
@@ -43,24 +43,24 @@ struct TFrame {
     std::size_t Next = 0;
 };
 
-bool IsPictureName(const std::string& Name)
+bool IsPictureName(const std::string& name)
 {
-    return HasExtension(Name, ".jpg") || HasExtension(Name, ".bmp");
+    return HasExtension(name, ".jpg") || HasExtension(name, ".bmp");
 }
 
 // Depth first with an explicit stack, in the order of recursion: a subfolder's
-// whole subtree comes before the remaining entries of its folder. Stop is
-// looked at between entries.
+// whole subtree comes before the remaining entries of its folder. The stop
+// flag is looked at between entries.
 class TWalker {
 public:
-    TWalker(TPictureList& List, const std::atomic<bool>& Stop) : FList(List), FStop(Stop) {}
+    TWalker(TPictureList& list, const std::atomic<bool>& stop) : FList(list), FStop(stop) {}
     ~TWalker();
 
-    void Walk(const std::string& Root);
+    void Walk(const std::string& root);
 
 private:
     bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
-    void Enter(int Fd, bool ThroughLink);
+    void Enter(int fd, bool throughLink);
     int OpenTop();
     void CloseShallowest();
     void Pop();
@@ -82,126 +82,126 @@ TWalker::~TWalker()
         Pop();
 }
 
-void TWalker::Walk(const std::string& Root)
+void TWalker::Walk(const std::string& root)
 {
-    FFolder = Root;
-    const int Fd = open(Root.c_str(), FolderFlags);
-    if (Fd < 0)
+    FFolder = root;
+    const int fd = open(root.c_str(), kFolderFlags);
+    if (fd < 0)
         return;
-    Enter(Fd, false);
+    Enter(fd, false);
     while (!FStack.empty() && !Stopped()) {
-        TFrame& Top = FStack.back();
-        if (Top.Next == Top.Items.size()) {
+        TFrame& top = FStack.back();
+        if (top.Next == top.Items.size()) {
             Pop();
             continue;
         }
-        const TItem Item = Top.Items[Top.Next++];
-        FFolder.resize(Top.FolderSize);
-        FName.assign(Top.Names, Item.Offset, Item.Size);
-        if (Item.Kind == TKind::Picture) {
+        const TItem item = top.Items[top.Next++];
+        FFolder.resize(top.FolderSize);
+        FName.assign(top.Names, item.Offset, item.Size);
+        if (item.Kind == TKind::Picture) {
             FList.Add(FFolder, FName);
             continue;
         }
-        const int Parent = OpenTop();
-        if (Parent < 0)
+        const int parent = OpenTop();
+        if (parent < 0)
             continue;
-        const int Fd2 = openat(Parent, FName.c_str(), FolderFlags);
-        if (Fd2 < 0)
+        const int fd2 = openat(parent, FName.c_str(), kFolderFlags);
+        if (fd2 < 0)
             continue;
         FFolder += FName;
         FFolder += '/';
-        Enter(Fd2, Item.Kind == TKind::LinkedFolder);
+        Enter(fd2, item.Kind == TKind::LinkedFolder);
     }
 }
 
-// Takes Fd, the folder FFolder names, lists it and puts it on the stack; closes
-// Fd instead when the folder is already on the way down, was reached through a
+// Takes fd, the folder FFolder names, lists it and puts it on the stack; closes
+// fd instead when the folder is already on the way down, was reached through a
 // link but has been walked before, or cannot be listed.
 //
 // Links that lead to the same folder again and again would multiply the walk
 // (two links to the next folder on each of twenty levels make a million
 // paths), so a folder is walked through a link only once. A real subfolder is
 // always walked: a tree without links is listed whole, as it stands.
-void TWalker::Enter(int Fd, bool ThroughLink)
+void TWalker::Enter(int fd, bool throughLink)
 {
-    struct stat Info;
-    if (fstat(Fd, &Info) != 0) {
-        close(Fd);
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        close(fd);
         return;
     }
-    for (const TFrame& Frame : FStack)
-        if (Frame.Device == Info.st_dev && Frame.Inode == Info.st_ino) {
-            close(Fd);
+    for (const TFrame& frame : FStack)
+        if (frame.Device == info.st_dev && frame.Inode == info.st_ino) {
+            close(fd);
             return;
         }
-    const bool WalkedBefore = !FWalked.emplace(Info.st_dev, Info.st_ino).second;
-    if (ThroughLink && WalkedBefore) {
-        close(Fd);
+    const bool walkedBefore = !FWalked.emplace(info.st_dev, info.st_ino).second;
+    if (throughLink && walkedBefore) {
+        close(fd);
         return;
     }
-    const int ListFd = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    DIR* Dir = ListFd < 0 ? nullptr : fdopendir(ListFd);
-    if (Dir == nullptr) {
-        if (ListFd >= 0)
-            close(ListFd);
-        close(Fd);
+    const int listFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (dir == nullptr) {
+        if (listFd >= 0)
+            close(listFd);
+        close(fd);
         return;
     }
 
-    TFrame Frame;
-    Frame.Device = Info.st_dev;
-    Frame.Inode = Info.st_ino;
-    Frame.FolderSize = FFolder.size();
-    bool HasFolders = false;
-    while (const dirent* Entry = readdir(Dir)) {
+    TFrame frame;
+    frame.Device = info.st_dev;
+    frame.Inode = info.st_ino;
+    frame.FolderSize = FFolder.size();
+    bool hasFolders = false;
+    while (const dirent* entry = readdir(dir)) {
         // A folder may hold millions of entries.
         if (Stopped())
             break;
-        const char* Name = Entry->d_name;
-        if (Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)))
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        FName.assign(Name);
-        bool IsFolder = false;
-        bool IsFile = false;
-        bool IsLink = Entry->d_type == DT_LNK;
-        switch (Entry->d_type) {
-        case DT_DIR: IsFolder = true; break;
-        case DT_REG: IsFile = true; break;
+        FName.assign(name);
+        bool isFolder = false;
+        bool isFile = false;
+        bool isLink = entry->d_type == DT_LNK;
+        switch (entry->d_type) {
+        case DT_DIR: isFolder = true; break;
+        case DT_REG: isFile = true; break;
         case DT_LNK:
         case DT_UNKNOWN: {
-            struct stat Target;
-            if (Entry->d_type == DT_UNKNOWN) {
-                if (fstatat(Fd, Name, &Target, AT_SYMLINK_NOFOLLOW) != 0)
+            struct stat target;
+            if (entry->d_type == DT_UNKNOWN) {
+                if (fstatat(fd, name, &target, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                IsLink = S_ISLNK(Target.st_mode);
+                isLink = S_ISLNK(target.st_mode);
             }
-            if (IsLink && fstatat(Fd, Name, &Target, 0) != 0)
+            if (isLink && fstatat(fd, name, &target, 0) != 0)
                 continue;
-            IsFolder = S_ISDIR(Target.st_mode);
-            IsFile = S_ISREG(Target.st_mode);
+            isFolder = S_ISDIR(target.st_mode);
+            isFile = S_ISREG(target.st_mode);
             break;
         }
         default: continue;
         }
         // Devices, pipes and sockets are never listed: opening a pipe would block the show.
-        if (!IsFolder && !(IsFile && IsPictureName(FName)))
+        if (!isFolder && !(isFile && IsPictureName(FName)))
             continue;
-        HasFolders |= IsFolder;
-        const TKind Kind = !IsFolder ? TKind::Picture : IsLink ? TKind::LinkedFolder : TKind::Folder;
-        Frame.Items.push_back(
-            TItem{static_cast<uint32_t>(Frame.Names.size()), static_cast<uint32_t>(FName.size()), Kind});
-        Frame.Names += FName;
+        hasFolders |= isFolder;
+        const TKind kind = !isFolder ? TKind::Picture : isLink ? TKind::LinkedFolder : TKind::Folder;
+        frame.Items.push_back(
+            TItem{static_cast<uint32_t>(frame.Names.size()), static_cast<uint32_t>(FName.size()), kind});
+        frame.Names += FName;
     }
-    closedir(Dir);
+    closedir(dir);
 
-    if (HasFolders || FStack.empty()) {
-        Frame.Fd = Fd;
+    if (hasFolders || FStack.empty()) {
+        frame.Fd = fd;
         ++FOpen;
     } else {
-        close(Fd);
+        close(fd);
     }
-    FStack.push_back(std::move(Frame));
-    if (FOpen > MaxOpenFolders)
+    FStack.push_back(std::move(frame));
+    if (FOpen > kMaxOpenFolders)
         CloseShallowest();
 }
 
@@ -209,39 +209,39 @@ void TWalker::Enter(int Fd, bool ThroughLink)
 // it was closed; -1 when that fails or leads elsewhere (the tree changed).
 int TWalker::OpenTop()
 {
-    const std::size_t TopIndex = FStack.size() - 1;
-    TFrame& Top = FStack[TopIndex];
-    if (Top.Fd >= 0)
-        return Top.Fd;
-    if (Top.Lost)
+    const std::size_t topIndex = FStack.size() - 1;
+    TFrame& top = FStack[topIndex];
+    if (top.Fd >= 0)
+        return top.Fd;
+    if (top.Lost)
         return -1;
-    std::size_t Base = TopIndex;
-    while (FStack[Base].Fd < 0)
-        --Base;
-    int Fd = FStack[Base].Fd;
-    for (std::size_t i = Base + 1; i <= TopIndex; ++i) {
-        const std::size_t Start = FStack[i - 1].FolderSize;
-        const std::string Segment = FFolder.substr(Start, FStack[i].FolderSize - Start - 1);
-        const int Next = openat(Fd, Segment.c_str(), FolderFlags);
-        if (Fd != FStack[Base].Fd)
-            close(Fd);
-        Fd = Next;
-        struct stat Info;
-        if (Fd >= 0 && (fstat(Fd, &Info) != 0 || Info.st_dev != FStack[i].Device || Info.st_ino != FStack[i].Inode)) {
-            close(Fd);
-            Fd = -1;
+    std::size_t base = topIndex;
+    while (FStack[base].Fd < 0)
+        --base;
+    int fd = FStack[base].Fd;
+    for (std::size_t i = base + 1; i <= topIndex; ++i) {
+        const std::size_t start = FStack[i - 1].FolderSize;
+        const std::string segment = FFolder.substr(start, FStack[i].FolderSize - start - 1);
+        const int next = openat(fd, segment.c_str(), kFolderFlags);
+        if (fd != FStack[base].Fd)
+            close(fd);
+        fd = next;
+        struct stat info;
+        if (fd >= 0 && (fstat(fd, &info) != 0 || info.st_dev != FStack[i].Device || info.st_ino != FStack[i].Inode)) {
+            close(fd);
+            fd = -1;
         }
-        if (Fd < 0) {
-            Top.Lost = true;
+        if (fd < 0) {
+            top.Lost = true;
             return -1;
         }
     }
-    Top.Fd = Fd;
+    top.Fd = fd;
     ++FOpen;
-    FLowestMaybeOpen = std::min(FLowestMaybeOpen, TopIndex);
-    if (FOpen > MaxOpenFolders)
+    FLowestMaybeOpen = std::min(FLowestMaybeOpen, topIndex);
+    if (FOpen > kMaxOpenFolders)
         CloseShallowest();
-    return Fd;
+    return fd;
 }
 
 // The root stays open: it is where reopening starts.
@@ -270,10 +270,10 @@ void TWalker::Pop()
 
 }  // namespace
 
-TMyThread::TMyThread(bool CreateSuspended, TPictureList* List, const std::string& RootFolder)
-    : FList(List), FRootFolder(RootFolder)
+TMyThread::TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder)
+    : FList(list), FRootFolder(rootFolder)
 {
-    if (!CreateSuspended)
+    if (!createSuspended)
         start();
 }
 
@@ -293,13 +293,13 @@ void TMyThread::Execute()
     FSearchDone.store(true, std::memory_order_release);
 }
 
-void TMyThread::SearchFolder(const std::string& Folder)
+void TMyThread::SearchFolder(const std::string& folder)
 {
-    TWalker Walker(*FList, FStopRequested);
-    if (!Folder.empty() && Folder.back() != '/')
-        Walker.Walk(Folder + "/");
+    TWalker walker(*FList, FStopRequested);
+    if (!folder.empty() && folder.back() != '/')
+        walker.Walk(folder + "/");
     else
-        Walker.Walk(Folder);
+        walker.Walk(folder);
 }
 
 void TMyThread::run()

@@ -11,10 +11,10 @@ class TPictureList;
 // picture list with every ".jpg" and ".bmp" file (any case) found in it.
 class TMyThread : public QThread {
 public:
-    // Keeps List (not owned; it must outlive this object) and RootFolder (ending
+    // Keeps list (not owned; it must outlive this object) and rootFolder (ending
     // in "/"), clears the finished flag, and starts the thread at once unless
-    // CreateSuspended (then start() starts it).
-    TMyThread(bool CreateSuspended, TPictureList* List, const std::string& RootFolder);
+    // createSuspended (then start() starts it).
+    TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder);
 
     // Asks the walk to stop (RequestStop) and waits until the thread has ended,
     // which takes at most the time between two entries of the walk, or the
@@ -32,14 +32,14 @@ public:
     // a search on the calling thread, when the thread is not running.
     void Execute();
 
-    // Walks Folder (a "/" is added when it lacks one) and every folder below it
+    // Walks folder (a "/" is added when it lacks one) and every folder below it
     // depth first, adding each picture to the list. Dot-files are included;
     // folders that cannot be read add nothing. Links are followed, but never into
-    // a folder already on the way from Folder down (so a link back to an ancestor
+    // a folder already on the way from folder down (so a link back to an ancestor
     // ends), nor into a folder (device and inode) this walk has entered before;
     // real subfolders are always walked. Only regular files are listed. Returns
     // early, between two entries, once a stop is requested. Reports nothing.
-    void SearchFolder(const std::string& Folder);
+    void SearchFolder(const std::string& folder);
 
     // True once the list is complete and sorted; from then on the list belongs to
     // the reader. The acquire load pairs with the release store in Execute.
