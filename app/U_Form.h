@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PictureLoader.h"
-#include "ShowController.h"
+#include "ShowRules.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,9 +1,9 @@
 #include "PicturePreparer.h"
 
+#include "ExifLine.h"
 #include "ExifOrientation.h"
 #include "Fitting.h"
 #include "Geometry.h"
-#include "InfoOverlay.h"
 #include "Orientation.h"
 
 #include <future>

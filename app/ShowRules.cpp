@@ -1,4 +1,4 @@
-#include "ShowController.h"
+#include "ShowRules.h"
 
 #include "FileAccess.h"
 #include "PathText.h"
