@@ -6,15 +6,11 @@
 #include "EffectCanvas.h"
 #include "Effects.h"
 #include "ExifLine.h"
-#include "ExifOrientation.h"
-#include "Fitting.h"
 #include "Geometry.h"
 #include "Glyphs.h"
 #include "KeyTable.h"
 #include "MediaPlayer.h"
-#include "Orientation.h"
 #include "PictureList.h"
-#include "PictureLoader.h"
 #include "PicturePreparer.h"
 #include "ScreenSaver.h"
 #include "Settings.h"
@@ -587,72 +583,32 @@ void TF_Form::ShowPicture()
         prepared = FPreparer->Take(diskPath);
         PrepareNextPicture();
     }
+
     // Something decoded ahead is used only when the file about to be opened
     // is still the very file it was decoded from.
-    const auto stillTheSame = [](const std::optional<TFileIdentity>& identity, const std::string& path) {
-        return identity && IdentityOfPath(path) == identity;
-    };
-
-    const TPictureKind kind = PictureKindOf(shownPath);
     if (prepared && prepared->Picture.Composed.size() == FOffscreen.size() &&
-        stillTheSame(prepared->Picture.Identity, diskPath)) {
-        TShowPicture& picture = prepared->Picture;
-        if (kind == TPictureKind::Bitmap) {
-            if (picture.PictureError)
-                std::rethrow_exception(picture.PictureError);
-            ClearExifLineLater();
-        } else if (!picture.HeaderRead) {
-            SetExifLineNow(std::string());
-        } else {
-            if (picture.ExifError)
-                std::rethrow_exception(picture.ExifError);
-            SetExifLineNow(picture.ExifLine);
-            if (picture.PictureError)
-                std::rethrow_exception(picture.PictureError);
-        }
-        FOffscreen.swap(picture.Composed);
-        FPreparer->GiveBack(std::move(picture.Composed));
+        StillTheSameFile(prepared->Picture.Identity, diskPath)) {
+        PlayOutHeader(prepared->Picture, *this);
+        PlayOutPicture(prepared->Picture, *this);
+        FOffscreen.swap(prepared->Picture.Composed);
+        FPreparer->GiveBack(std::move(prepared->Picture.Composed));
         ++FPreparedShown;
-    } else if (kind == TPictureKind::Bitmap) {
-        ComposePicture(FOffscreen, LoadBitmapPicture(shownPath, diskPath), FSizeMode);
-        ClearExifLineLater();
     } else {
-        TJpegPicture jpeg;
-        // Any other extension is treated like a JPEG that cannot be read.
-        if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
-            // An empty file passes the header read with nothing read; it has
-            // no camera data either, and its failure is the decoder's.
-            SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(*jpeg.File()) : std::string());
-            try {
-                ComposeJpegPicture(FOffscreen, jpeg, FSizeMode, {}, FOrientation);
-            } catch (...) {
-                // A picture that fails is not drawn at all.
-                FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
-                throw;
-            }
-        } else {
-            SetExifLineNow(std::string());
-        }
+        TShowPictureLoad load(shownPath, diskPath, FOrientation);
+        PlayOutHeader(load.Picture(), *this);
+        load.Compose(FOffscreen, FSizeMode);
+        PlayOutPicture(load.Picture(), *this);
     }
 
     if (FPreview == 1) {
         const std::string& previewPath = PictureList->Path(FShow.FNextIndex);
         const std::string& previewDiskPath = PictureList->DiskPath(FShow.FNextIndex);
-        std::optional<QImage> preview;
-        int previewOrientation = OrientationAsStored;
         if (prepared && prepared->Preview && prepared->Preview->DiskPath == previewDiskPath &&
-            stillTheSame(prepared->Preview->Identity, previewDiskPath)) {
-            if (prepared->Preview->Error)
-                std::rethrow_exception(prepared->Preview->Error);
-            preview = std::move(prepared->Preview->Picture);
-            previewOrientation = prepared->Preview->Orientation;
-        } else {
-            preview = LoadPreviewPicture(previewPath, previewDiskPath, &FPreviewBuffer);
-            if (FOrientation && PictureKindOf(previewPath) == TPictureKind::Jpeg)
-                previewOrientation = ReadOrientation(previewDiskPath);
-        }
-        if (preview && !preview->isNull())
-            ComposeUprightPreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight, previewOrientation);
+            StillTheSameFile(prepared->Preview->Identity, previewDiskPath))
+            PlayOutPreview(*prepared->Preview, FOffscreen, FPreviewWidth, FPreviewHeight);
+        else
+            PlayOutPreview(LoadShowPreview(previewPath, previewDiskPath, FOrientation, &FPreviewBuffer), FOffscreen,
+                           FPreviewWidth, FPreviewHeight);
     }
 
     const int effect = ChooseEffect(FEffect, *FRandom);

@@ -2,6 +2,7 @@
 
 #include "PictureLoader.h"
 #include "ShowRules.h"
+#include "ShowStep.h"
 
 #include <QImage>
 #include <QSize>
@@ -48,7 +49,7 @@ struct TFormOptions {
 // shows one picture at a time. It owns the controls, the timers, the picture
 // list and the off-screen bitmap; its handlers carry the names of the events
 // they answer and run the show's rules from the plain code beside it.
-class TF_Form : public QWidget {
+class TF_Form : public QWidget, private TExifLineOutput {
     Q_OBJECT
 public:
     TF_Form(TDesktop& desktop, TFormOptions options);
@@ -164,8 +165,8 @@ private:
     void EndProgram();
     void UpdateScreenSaver();
     void BuildJumpTables();
-    void SetExifLineNow(const std::string& line);
-    void ClearExifLineLater();
+    void SetExifLineNow(const std::string& line) override;
+    void ClearExifLineLater() override;
     void PrepareFirstPicture();
     void PrepareNextPicture();
     template <class F>
