@@ -44,6 +44,11 @@ struct TIndexStepOutcome {
     bool Dropped = false;  // entries whose file had vanished were deleted
 };
 
+// Whether the show ends on arriving at index instead of showing it: with
+// loop off, index 0 coming up once more after it was shown. The index step
+// asks it, and so does whoever prepares the picture a step is to show.
+bool ArrivalEndsShow(const TShowPosition& position, int index, bool loop);
+
 // The step at the head of every show-picture run: drops vanished entries at
 // FNextIndex (exists is asked with the on-disk path), makes FNextIndex current
 // and advances it, wrapping to 0; with loop off the second arrival at index 0

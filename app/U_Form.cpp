@@ -6,16 +6,14 @@
 #include "EffectCanvas.h"
 #include "Effects.h"
 #include "ExifLine.h"
-#include "Geometry.h"
 #include "Glyphs.h"
 #include "KeyTable.h"
 #include "MediaPlayer.h"
 #include "PictureList.h"
-#include "PicturePreparer.h"
 #include "ScreenSaver.h"
 #include "Settings.h"
+#include "SlideShow.h"
 #include "Startup.h"
-#include "TApplication.h"
 #include "U_print.h"
 #include "U_Thread.h"
 
@@ -34,6 +32,7 @@ constexpr int kDefaultShowIntervalMs = 3000;
 constexpr int kMusicPollMs = 1000;
 constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above this row
 constexpr const char* kFontFamily = "IPAPGothic";
+constexpr unsigned kBlack = 0xFF000000u;
 
 QFont PixelFont(int pixelHeight, bool bold = false)
 {
@@ -88,6 +87,38 @@ QToolButton* MakeBarButton(QWidget* parent, const char* name, TGlyph glyph, QRec
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// The EXIF line's label as a show step writes it.
+class TExifLabel : public TExifLineOutput {
+public:
+    explicit TExifLabel(QLabel* label) : FLabel(label) {}
+
+    void SetExifLineNow(const std::string& line) override
+    {
+        ++FVersion;
+        FLabel->setText(ShowableLabelText(line));
+        FLabel->adjustSize();
+        FLabel->repaint();
+    }
+
+    void ClearExifLineLater() override
+    {
+        // The old line stays on screen until the show has handed control
+        // back to the event loop.
+        const unsigned version = ++FVersion;
+        QTimer::singleShot(0, FLabel, [this, version] {
+            // A later picture may have set its own line meanwhile.
+            if (version == FVersion) {
+                FLabel->setText(QString());
+                FLabel->adjustSize();
+            }
+        });
+    }
+
+private:
+    QLabel* FLabel;
+    unsigned FVersion = 0;  // counts the changes of the line
+};
 
 }  // namespace
 
@@ -171,6 +202,7 @@ void TF_Form::CreateControls()
     l_exif = MakeLabel(this, "l_exif", QString(), {8, 28, 4, 4}, 11, Qt::cyan);
     SetBackground(l_exif, Qt::black);
     l_exif->hide();
+    FExifLine = std::make_unique<TExifLabel>(l_exif);
 
     Panel2 = new TPanel(this, TPanel::TBevel::None, TPanel::TBevel::None, 0);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -244,12 +276,10 @@ void TF_Form::CreateControls()
 void TF_Form::FormCreate()
 {
     FRandom = std::make_unique<TEffectRandom>();
-    FShow = TShowPosition{};
     FHideFileName = 0;
     FButtonMode = 0;
     FBarByMouse = false;
     FHideExif = 0;
-    FLoop = true;
 
     FRootFolder = ChooseRootFolder(FOptions.Arguments, FOptions.ProgramFolder);
     FProgramFolder = WithTrailingDelimiter(FOptions.ProgramFolder);
@@ -268,31 +298,29 @@ void TF_Form::FormCreate()
 
     FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
 
-    FShow.FNextIndex = 0;
     FScrolling = false;
-    FPaused = false;
     FPercentage = 100;
     FEffect = 0;
 
-    ReadSettingsFile();
+    TSlideShowSettings show = ReadSettingsFile();
 
     const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
     Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
     Image1->SetBitmapSize(area.Width, area.Height);
-    FPreviewWidth = area.PreviewWidth;
-    FPreviewHeight = area.PreviewHeight;
     FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
     FOffscreen.fill(Qt::black);
 
-    if (FOptions.DecodeAhead) {
-        FPreparer =
-            std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode, FOrientation);
-        // The first picture is decoded as soon as the search is over, while
-        // the poll that will show it is still pending.
-        connect(
-            FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
-        PrepareFirstPicture();
-    }
+    show.Width = FOffscreen.width();
+    show.Height = FOffscreen.height();
+    show.PreviewWidth = area.PreviewWidth;
+    show.PreviewHeight = area.PreviewHeight;
+    show.DecodeAhead = FOptions.DecodeAhead;
+    FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
+    // The first picture is decoded as soon as the search is over, while the
+    // poll that will show it is still pending.
+    connect(
+        FSearchThread, &QThread::finished, this, [this] { SearchFinished(); }, Qt::QueuedConnection);
+    SearchFinished();
 
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
@@ -303,11 +331,12 @@ void TF_Form::FormCreate()
         B_play->setEnabled(false);
 }
 
-void TF_Form::ReadSettingsFile()
+TSlideShowSettings TF_Form::ReadSettingsFile()
 {
+    TSlideShowSettings show;
     const TSettings settings = ReadSettings(FProgramFolder + "pexaro.ini");
     if (!settings.FileFound)
-        return;
+        return show;
     UpDown1->SetPosition(settings.Time);
     L_Time->setText(QString::number(settings.Time));
     Timer2->setInterval(settings.ShowIntervalMs);
@@ -317,28 +346,106 @@ void TF_Form::ReadSettingsFile()
     FHideExif = settings.FHideExif;
     if (FHideExif)
         l_exif->hide();
-    FLoop = settings.FLoop;
+    show.Loop = settings.FLoop;
     FButtonMode = settings.FButtonMode;
     if (FButtonMode != 0)
         HideControlBar();
     FPercentage = settings.Percentage;
-    FSizeMode = settings.FSizeMode;
+    show.SizeMode = settings.FSizeMode;
     FEffect = settings.FEffect;
-    FPreview = settings.FPreview;
+    show.Preview = settings.FPreview == 1;
     FSoundLoop = settings.FSoundLoop;
-    FOrientation = settings.FOrientation;
+    show.Orientation = settings.FOrientation;
+    return show;
+}
+
+void TF_Form::SearchFinished()
+{
+    // The list may be read once the search has set its finished flag.
+    if (FSearchThread && FSearchThread->SearchDone())
+        FSlideShow->PrepareFirstPicture();
 }
 
 void TF_Form::FormDestroy()
 {
     // A decode in progress stops at its next band; the thread is joined here.
-    FPreparer.reset();
+    FSlideShow.reset();
     // Deleting the thread stops the walk at its next entry and waits until
     // the thread has ended; only then may the list go.
     delete FSearchThread;
     FSearchThread = nullptr;
     FOffscreen = QImage();
     PictureList.reset();
+}
+
+bool TF_Form::Paused() const
+{
+    return FSlideShow && FSlideShow->Paused();
+}
+
+bool TF_Form::Terminated() const
+{
+    return FSlideShow && FSlideShow->Ended();
+}
+
+int TF_Form::NextIndex() const
+{
+    return FSlideShow->Position().FNextIndex;
+}
+
+int TF_Form::CurrentIndex() const
+{
+    return FSlideShow->Position().FCurrentIndex;
+}
+
+int TF_Form::SizeMode() const
+{
+    return FSlideShow->Settings().SizeMode;
+}
+
+int TF_Form::Preview() const
+{
+    return FSlideShow->Settings().Preview ? 1 : 0;
+}
+
+bool TF_Form::Loop() const
+{
+    return FSlideShow->Settings().Loop;
+}
+
+bool TF_Form::Orientation() const
+{
+    return FSlideShow->Settings().Orientation;
+}
+
+int TF_Form::PreviewWidth() const
+{
+    return FSlideShow->Settings().PreviewWidth;
+}
+
+int TF_Form::PreviewHeight() const
+{
+    return FSlideShow->Settings().PreviewHeight;
+}
+
+const TFolderJumps& TF_Form::FolderJumps() const
+{
+    return FSlideShow->FolderJumps();
+}
+
+std::string TF_Form::PreparedPicturePath() const
+{
+    return FSlideShow->PreparedPicturePath();
+}
+
+bool TF_Form::PreparingPicture() const
+{
+    return FSlideShow->PreparingPicture();
+}
+
+int TF_Form::PreparedPicturesShown() const
+{
+    return FSlideShow->PreparedPicturesShown();
 }
 
 void TF_Form::ShowControlBar()
@@ -365,22 +472,18 @@ void TF_Form::HideControlBar()
 
 void TF_Form::EndProgram()
 {
-    FTerminated = true;
-    if (FPreparer)
-        FPreparer->Discard();
+    if (FSlideShow)
+        FSlideShow->End();
     Timer1->stop();
     Timer2->stop();
-    UpdateScreenSaver();
     FDesktop.Terminate();
 }
 
-void TF_Form::UpdateScreenSaver()
+void TF_Form::KeepScreenAwake(bool awake)
 {
-    // The screen stays awake from the first picture on while the show is
-    // neither paused nor over.
     if (!FOptions.ScreenSaver)
         return;
-    if (!Searching() && !FPaused && !FTerminated)
+    if (awake)
         FOptions.ScreenSaver->Inhibit();
     else
         FOptions.ScreenSaver->Release();
@@ -457,8 +560,7 @@ void TF_Form::Timer1Timer()
     Panel1->hide();
     if (FButtonMode == 0)
         ShowControlBar();
-    if (PictureList->Count() > 0)
-        BuildJumpTables();
+    FSlideShow->Begin();
     delete FSearchThread;
     FSearchThread = nullptr;
     RestartShowTimer();
@@ -470,15 +572,10 @@ void TF_Form::Timer2Timer()
     ShowPicture();
 }
 
-void TF_Form::BuildJumpTables()
-{
-    FJumps = BuildFolderJumps(*PictureList);
-}
-
 void TF_Form::RestartShowTimer()
 {
     Timer2->stop();
-    if (!FPaused)
+    if (!FSlideShow->Paused())
         Timer2->start();
 }
 
@@ -489,160 +586,88 @@ void TF_Form::ShowNoPictures()
     EndProgram();
 }
 
-void TF_Form::SetExifLineNow(const std::string& line)
-{
-    ++FExifLineVersion;
-    l_exif->setText(ShowableLabelText(line));
-    l_exif->adjustSize();
-    l_exif->repaint();
-}
-
-void TF_Form::ClearExifLineLater()
-{
-    // A bitmap has no camera data; the old line stays on screen until the
-    // show has handed control back to the event loop.
-    const unsigned version = ++FExifLineVersion;
-    QTimer::singleShot(0, l_exif, [this, version] {
-        // A later picture may have set its own line meanwhile.
-        if (version == FExifLineVersion) {
-            l_exif->setText(QString());
-            l_exif->adjustSize();
-        }
-    });
-}
-
-std::string TF_Form::PreparedPicturePath() const
-{
-    return FPreparer ? FPreparer->ReadyPath() : std::string();
-}
-
-bool TF_Form::PreparingPicture() const
-{
-    return FPreparer && FPreparer->Working();
-}
-
-void TF_Form::PrepareFirstPicture()
-{
-    // The list may be read once the search has set its finished flag.
-    if (!FPreparer || FFirstPrepared || !FSearchThread || !FSearchThread->SearchDone())
-        return;
-    FFirstPrepared = true;
-    const int n = PictureList->Count();
-    if (n == 0)
-        return;
-    FPreparer->Prepare({PictureList->Path(0), PictureList->DiskPath(0), FPreview == 1, PictureList->Path(1 % n),
-                        PictureList->DiskPath(1 % n)});
-}
-
-void TF_Form::PrepareNextPicture()
-{
-    // What the next step shows unless the user moves elsewhere: FNextIndex,
-    // with the preview of the one after it. With LOOP off, arriving at the
-    // first picture again ends the show instead.
-    const int n = PictureList->Count();
-    const int next = FShow.FNextIndex;
-    if (n == 0 || next < 0 || next >= n || (!FLoop && next == 0 && FShow.FFirstShownCount >= 1))
-        return;
-    const int after = next + 1 < n ? next + 1 : 0;
-    FPreparer->Prepare({PictureList->Path(next), PictureList->DiskPath(next), FPreview == 1, PictureList->Path(after),
-                        PictureList->DiskPath(after)});
-}
-
 void TF_Form::ShowPicture()
 {
-    if (FTerminated)
+    if (!StepOrEndShow())
         return;
-    const TIndexStepOutcome step = IndexStep(*PictureList, FShow, FLoop, FileExists);
-    if (step.Dropped)
-        BuildJumpTables();  // the tables must keep naming the same runs
-    if (step.Result == TIndexStepResult::NoPictures) {
-        ShowNoPictures();
-        return;
-    }
-    if (step.Result == TIndexStepResult::EndOfShow) {
-        EndProgram();
-        return;
-    }
-    const int n = PictureList->Count();
-    ScrollBar1->setRange(0, n - 1);
+    ScrollBar1->setRange(0, PictureList->Count() - 1);
+    ClearPictureArea();
+    ShowFileLine();
+    FSlideShow->ComposePicture(FOffscreen, *FExifLine);
+    FSlideShow->ComposePreview(FOffscreen);
+    RunTransition();
+    RestartShowTimer();
+    Image1->repaint();
+    FSlideShow->Shown();
+    ShowPosition();
+}
 
-    FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
+bool TF_Form::StepOrEndShow()
+{
+    if (FSlideShow->Ended())
+        return false;
+    switch (FSlideShow->Step()) {
+    case TIndexStepResult::Show: return true;
+    case TIndexStepResult::NoPictures: ShowNoPictures(); return false;
+    case TIndexStepResult::EndOfShow: EndProgram(); return false;
+    }
+    return false;
+}
+
+void TF_Form::ClearPictureArea()
+{
+    FOffscreen.fill(kBlack);
     Timer2->stop();
     Panel2->repaint();
+}
 
-    const std::string& shownPath = PictureList->Path(FShow.FCurrentIndex);
-    const std::string& diskPath = PictureList->DiskPath(FShow.FCurrentIndex);
-    L_File->setText(ShowableLabelText(shownPath));
+void TF_Form::ShowFileLine()
+{
+    L_File->setText(ShowableLabelText(PictureList->Path(CurrentIndex())));
     L_File->adjustSize();
     L_File->repaint();
+}
 
-    // What was decoded ahead for this step, handed over; the next step's
-    // picture is then decoded while this one is composed and shown.
-    std::optional<TPreparedPicture> prepared;
-    if (FPreparer) {
-        prepared = FPreparer->Take(diskPath);
-        PrepareNextPicture();
-    }
-
-    // Something decoded ahead is used only when the file about to be opened
-    // is still the very file it was decoded from.
-    if (prepared && prepared->Picture.Composed.size() == FOffscreen.size() &&
-        StillTheSameFile(prepared->Picture.Identity, diskPath)) {
-        PlayOutHeader(prepared->Picture, *this);
-        PlayOutPicture(prepared->Picture, *this);
-        FOffscreen.swap(prepared->Picture.Composed);
-        FPreparer->GiveBack(std::move(prepared->Picture.Composed));
-        ++FPreparedShown;
-    } else {
-        TShowPictureLoad load(shownPath, diskPath, FOrientation);
-        PlayOutHeader(load.Picture(), *this);
-        load.Compose(FOffscreen, FSizeMode);
-        PlayOutPicture(load.Picture(), *this);
-    }
-
-    if (FPreview == 1) {
-        const std::string& previewPath = PictureList->Path(FShow.FNextIndex);
-        const std::string& previewDiskPath = PictureList->DiskPath(FShow.FNextIndex);
-        if (prepared && prepared->Preview && prepared->Preview->DiskPath == previewDiskPath &&
-            StillTheSameFile(prepared->Preview->Identity, previewDiskPath))
-            PlayOutPreview(*prepared->Preview, FOffscreen, FPreviewWidth, FPreviewHeight);
-        else
-            PlayOutPreview(LoadShowPreview(previewPath, previewDiskPath, FOrientation, &FPreviewBuffer), FOffscreen,
-                           FPreviewWidth, FPreviewHeight);
-    }
-
+void TF_Form::RunTransition()
+{
     const int effect = ChooseEffect(FEffect, *FRandom);
     if (effect < 0) {
         // The picture area becomes the composed picture in one step; the old
         // bitmap is composed over afresh in the next step, so the two swap
         // instead of being copied.
         Image1->Bitmap().swap(FOffscreen);
-    } else {
-        TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
-        RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);
+        return;
     }
+    TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
+    RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);
+}
 
-    RestartShowTimer();
-    Image1->repaint();
-    UpdateScreenSaver();
-
+void TF_Form::ShowPosition()
+{
+    const int n = PictureList->Count();
     FScrolling = false;
     ScrollBar1->setRange(0, n - 1);
-    ScrollBar1->setValue(FShow.FCurrentIndex);
+    ScrollBar1->setValue(CurrentIndex());
     L_Total->setText(QStringLiteral("/%1").arg(n));
-    L_NowPic->setText(QString::number(FShow.FCurrentIndex + 1));
+    L_NowPic->setText(QString::number(CurrentIndex() + 1));
+}
+
+void TF_Form::StepByUser(void (TSlideShow::*target)())
+{
+    if (Searching())
+        return;
+    if (target)
+        (FSlideShow.get()->*target)();
+    RestartShowTimer();
+    ShowPicture();
 }
 
 void TF_Form::FormMouseUp(Qt::MouseButton button)
 {
-    if (button == Qt::RightButton) {
+    if (button == Qt::RightButton)
         EndProgram();
-    } else if (button == Qt::LeftButton) {
-        if (Searching())
-            return;
-        RestartShowTimer();
-        ShowPicture();
-    }
+    else if (button == Qt::LeftButton)
+        StepByUser();
 }
 
 void TF_Form::B_EndClick()
@@ -652,48 +677,38 @@ void TF_Form::B_EndClick()
 
 void TF_Form::B_AfterClick()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    ShowPicture();
+    StepByUser();
 }
 
 void TF_Form::B_BeforeClick()
 {
-    if (Searching())
-        return;
-    FShow.FNextIndex = StepBackIndex(FShow.FNextIndex, PictureList->Count());
-    RestartShowTimer();
-    ShowPicture();
+    StepByUser(&TSlideShow::StepBack);
 }
 
 void TF_Form::B_DirClick()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    FShow.FNextIndex = JumpTarget(FJumps.Next, FShow.FCurrentIndex, PictureList->Count());
-    ShowPicture();
+    StepByUser(&TSlideShow::NextFolder);
 }
 
 void TF_Form::B_Dir2Click()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    FShow.FNextIndex = JumpTarget(FJumps.Prev, FShow.FCurrentIndex, PictureList->Count());
-    ShowPicture();
+    StepByUser(&TSlideShow::PreviousFolder);
 }
 
 void TF_Form::B_GoStopClick()
 {
-    const bool wasPaused = FPaused;
-    FPaused = !FPaused;
-    if (wasPaused)
-        Timer2->start();
-    else
+    FSlideShow->TogglePause();
+    if (FSlideShow->Paused())
         Timer2->stop();
-    UpdateScreenSaver();
+    else
+        Timer2->start();
+}
+
+void TF_Form::HoldShow()
+{
+    FSlideShow->Pause();
+    Timer2->stop();
+    B_GoStop->setChecked(true);
 }
 
 void TF_Form::UpDown1Click()
@@ -709,31 +724,31 @@ void TF_Form::ScrollBar1Scroll(int scrollCode)
 {
     if (Searching())
         return;
-    FScrolling = true;
-    RestartShowTimer();
     L_NowPic->setText(QString::number(ScrollBar1->value() + 1));
-    if (scrollCode == scEndScroll) {
-        FShow.FNextIndex = ScrollBar1->value();
-        FScrolling = false;
-        ShowPicture();
+    if (scrollCode != scEndScroll) {
+        FScrolling = true;
+        RestartShowTimer();
+        return;
     }
+    // The thumb was let go: the picture at the bar's position is shown.
+    FScrolling = false;
+    FSlideShow->GoTo(ScrollBar1->value());
+    StepByUser();
 }
 
 void TF_Form::ScrollBar1Change()
 {
     if (!FScrolling)
         return;
-    FShow.FNextIndex = ScrollBar1->value();
+    FSlideShow->GoTo(ScrollBar1->value());
     RestartShowTimer();
     FScrolling = false;
 }
 
 void TF_Form::B_SHELLClick()
 {
-    if (!Searching() && PictureList->Count() > 0) {
-        const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
-        FDesktop.OpenFolder(FolderToOpen(PictureList->DiskPath(index)));
-    }
+    if (const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture())
+        FDesktop.OpenFolder(FolderToOpen(picture->Disk));
     EndProgram();
 }
 
@@ -776,21 +791,15 @@ void TF_Form::B_playClick()
 
 void TF_Form::B_PrintClick()
 {
-    if (Searching() || PictureList->Count() == 0)
+    const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture();
+    if (!picture || !FileExists(picture->Disk))
         return;
-    const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
-    const std::string diskPath = PictureList->DiskPath(index);
-    if (!FileExists(diskPath))
-        return;
-    FPaused = true;
-    Timer2->stop();
-    B_GoStop->setChecked(true);
-    UpdateScreenSaver();
+    HoldShow();
     if (!FPrintDialog)
         return;
     // A picture that cannot be loaded, or no printer, ends the handler here:
     // the dialog stays hidden and the show paused.
-    FPrintDialog->SetOrientation(FOrientation);
-    FPrintDialog->LoadPicture(PictureList->Path(index), diskPath);
+    FPrintDialog->SetOrientation(FSlideShow->Settings().Orientation);
+    FPrintDialog->LoadPicture(picture->Shown, picture->Disk);
     FPrintDialog->ShowModal();
 }
