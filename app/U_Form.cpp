@@ -34,6 +34,89 @@ constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above t
 constexpr const char* kFontFamily = "IPAPGothic";
 constexpr unsigned kBlack = 0xFF000000u;
 
+// The control bar's buttons, in the order of the form's layout: where each
+// lies on the bar, its look and hint, whether it is a toggle, the handler a
+// click runs, and the key of the show's key table that does the same (for a
+// toggle: flips it, then as a click).
+struct TBarButton {
+    QToolButton* TF_Form::*Field;
+    const char* Name;
+    TGlyph Glyph;
+    QRect Geometry;
+    const char* Hint;
+    bool Toggle;
+    void (TF_Form::*Handler)();
+    TKeyAction Key;
+};
+
+const TBarButton kBarButtons[] = {
+    {&TF_Form::B_Dir,
+     "B_Dir",
+     TGlyph::Dir,
+     {504, 0, 23, 22},
+     "次のフォルダジャンプ",
+     false,
+     &TF_Form::B_DirClick,
+     TKeyAction::NextFolder},
+    {&TF_Form::B_play,
+     "B_play",
+     TGlyph::Play,
+     {456, 0, 23, 22},
+     "BGM",
+     true,
+     &TF_Form::B_playClick,
+     TKeyAction::ToggleMusic},
+    {&TF_Form::B_SHELL,
+     "B_SHELL",
+     TGlyph::Shell,
+     {428, 0, 24, 22},
+     "終了後現在のﾌｫﾙﾀﾞを開く",
+     false,
+     &TF_Form::B_SHELLClick,
+     TKeyAction::OpenFolderAndEnd},
+    {&TF_Form::B_End, "B_End", TGlyph::End, {400, 0, 24, 22}, "終了", false, &TF_Form::B_EndClick, TKeyAction::End},
+    {&TF_Form::B_After,
+     "B_After",
+     TGlyph::After,
+     {376, 0, 24, 22},
+     "一つ進める",
+     false,
+     &TF_Form::B_AfterClick,
+     TKeyAction::StepForward},
+    {&TF_Form::B_GoStop,
+     "B_GoStop",
+     TGlyph::GoStop,
+     {352, 0, 23, 22},
+     "一時停止・再生",
+     true,
+     &TF_Form::B_GoStopClick,
+     TKeyAction::TogglePause},
+    {&TF_Form::B_Before,
+     "B_Before",
+     TGlyph::Before,
+     {328, 0, 23, 22},
+     "１つ戻る",
+     false,
+     &TF_Form::B_BeforeClick,
+     TKeyAction::StepBack},
+    {&TF_Form::B_Dir2,
+     "B_Dir2",
+     TGlyph::Dir2,
+     {480, 0, 23, 22},
+     "前のフォルダジャンプ",
+     false,
+     &TF_Form::B_Dir2Click,
+     TKeyAction::PreviousFolder},
+    {&TF_Form::B_Print,
+     "B_Print",
+     TGlyph::Print,
+     {528, 0, 23, 22},
+     "印刷",
+     false,
+     &TF_Form::B_PrintClick,
+     TKeyAction::None},
+};
+
 QFont PixelFont(int pixelHeight, bool bold = false)
 {
     QFont font(QString::fromUtf8(kFontFamily));
@@ -73,19 +156,28 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
-QToolButton* MakeBarButton(QWidget* parent, const char* name, TGlyph glyph, QRect geometry, const char* hint,
-                           bool toggle)
+QToolButton* MakeBarButton(QWidget* parent, const TBarButton& row)
 {
     auto* button = new TSpeedButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setIcon(MakeButtonIcon(glyph));
-    button->setIconSize(GlyphSize(glyph));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setCheckable(toggle);
+    button->setObjectName(QString::fromLatin1(row.Name));
+    button->setGeometry(row.Geometry);
+    button->setIcon(MakeButtonIcon(row.Glyph));
+    button->setIconSize(GlyphSize(row.Glyph));
+    button->setToolTip(QString::fromUtf8(row.Hint));
+    button->setCheckable(row.Toggle);
     // Bar buttons never take the keyboard: arrows and space belong to the show.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// A key press of a bar button: a toggle is flipped first, as a click would.
+void PressBarButton(TF_Form& form, const TBarButton& row)
+{
+    if (row.Toggle) {
+        QToolButton* button = form.*row.Field;
+        button->setChecked(!button->isChecked());
+    }
+    (form.*row.Handler)();
 }
 
 // The EXIF line's label as a show step writes it.
@@ -152,15 +244,38 @@ void TF_Form::Guarded(F&& handler)
 
 void TF_Form::CreateControls()
 {
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kSearchPollMs);
+    Timer1 = MakeTimer("Timer1", kSearchPollMs, &TF_Form::Timer1Timer);
+    Timer2 = MakeTimer("Timer2", kDefaultShowIntervalMs, &TF_Form::Timer2Timer);
+    Timer3 = MakeTimer("Timer3", kMusicPollMs, &TF_Form::Timer3Timer);
+    CreatePictureArea();
+    CreateSearchPanel();
+    MediaPlayer1 = FOptions.MakeMediaPlayer ? FOptions.MakeMediaPlayer() : std::make_unique<TSdlMediaPlayer>();
+    CreateIntervalControl();
+    CreateInfoLabels();
+    CreateControlBar();
+    StackTextsOverPicture();
+    ConnectControls();
+}
 
+QTimer* TF_Form::MakeTimer(const char* name, int intervalMs, void (TF_Form::*handler)())
+{
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(intervalMs);
+    connect(timer, &QTimer::timeout, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    return timer;
+}
+
+void TF_Form::CreatePictureArea()
+{
     Image1 = new TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 577, 452);
     Image1->setStatusTip(QString::fromUtf8("左クリックで次へ、右クリックで終了"));
+}
 
+void TF_Form::CreateSearchPanel()
+{
     Panel1 = new TPanel(this, TPanel::TBevel::Raised, TPanel::TBevel::Lowered, 3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(108, 76, 316, 308);
@@ -178,17 +293,10 @@ void TF_Form::CreateControls()
     Button1->setText(QString::fromUtf8("中断"));
     Button1->setGeometry(104, 228, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
+}
 
-    MediaPlayer1 = FOptions.MakeMediaPlayer ? FOptions.MakeMediaPlayer() : std::make_unique<TSdlMediaPlayer>();
-
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(kMusicPollMs);
-
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kDefaultShowIntervalMs);
-
+void TF_Form::CreateIntervalControl()
+{
     UpDown1 = new TUpDown(this, 0, 20, 3);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(4, 4, 17, 17);
@@ -198,30 +306,35 @@ void TF_Form::CreateControls()
     L_Time = MakeLabel(this, "L_Time", QStringLiteral("3"), {20, 4, 21, 17}, 19, Qt::white);
     SetBackground(L_Time, Qt::black);
     L_Time->hide();
+}
 
+void TF_Form::CreateInfoLabels()
+{
     l_exif = MakeLabel(this, "l_exif", QString(), {8, 28, 4, 4}, 11, Qt::cyan);
     SetBackground(l_exif, Qt::black);
     l_exif->hide();
     FExifLine = std::make_unique<TExifLabel>(l_exif);
 
+    L_File = MakeLabel(this, "L_File", QStringLiteral("FileName:"), {8, 40, 54, 16}, 12, Qt::yellow);
+    L_File->setToolTip(QString::fromUtf8("ファイルのフルパス"));
+    SetBackground(L_File, Qt::black);
+    L_File->hide();
+}
+
+void TF_Form::CreateControlBar()
+{
     Panel2 = new TPanel(this, TPanel::TBevel::None, TPanel::TBevel::None, 0);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(48, 0, 553, 25);
     SetBackground(Panel2, Qt::black);
     Panel2->hide();
 
-    L_File = MakeLabel(this, "L_File", QStringLiteral("FileName:"), {8, 40, 54, 16}, 12, Qt::yellow);
-    L_File->setToolTip(QString::fromUtf8("ファイルのフルパス"));
-    SetBackground(L_File, Qt::black);
-    L_File->hide();
-
-    B_Dir = MakeBarButton(Panel2, "B_Dir", TGlyph::Dir, {504, 0, 23, 22}, "次のフォルダジャンプ", false);
-    B_play = MakeBarButton(Panel2, "B_play", TGlyph::Play, {456, 0, 23, 22}, "BGM", true);
-    B_SHELL = MakeBarButton(Panel2, "B_SHELL", TGlyph::Shell, {428, 0, 24, 22}, "終了後現在のﾌｫﾙﾀﾞを開く", false);
-    B_End = MakeBarButton(Panel2, "B_End", TGlyph::End, {400, 0, 24, 22}, "終了", false);
-    B_After = MakeBarButton(Panel2, "B_After", TGlyph::After, {376, 0, 24, 22}, "一つ進める", false);
-    B_GoStop = MakeBarButton(Panel2, "B_GoStop", TGlyph::GoStop, {352, 0, 23, 22}, "一時停止・再生", true);
-    B_Before = MakeBarButton(Panel2, "B_Before", TGlyph::Before, {328, 0, 23, 22}, "１つ戻る", false);
+    for (const TBarButton& row : kBarButtons) {
+        QToolButton* button = MakeBarButton(Panel2, row);
+        this->*row.Field = button;
+        const auto handler = row.Handler;
+        connect(button, &QToolButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    }
 
     L_Total = MakeLabel(Panel2, "L_Total", QStringLiteral("/Total"), {280, 4, 36, 13}, 13, Qt::white);
     L_NowPic = MakeLabel(Panel2, "L_NowPic", QStringLiteral("NowPic"), {240, 4, 41, 13}, 13, Qt::white);
@@ -233,21 +346,20 @@ void TF_Form::CreateControls()
     ScrollBar1->setGeometry(4, 4, 233, 16);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(5);
+}
 
-    B_Dir2 = MakeBarButton(Panel2, "B_Dir2", TGlyph::Dir2, {480, 0, 23, 22}, "前のフォルダジャンプ", false);
-    B_Print = MakeBarButton(Panel2, "B_Print", TGlyph::Print, {528, 0, 23, 22}, "印刷", false);
-
-    // The texts over the picture lie above the picture area.
+void TF_Form::StackTextsOverPicture()
+{
     l_exif->raise();
     L_File->raise();
     UpDown1->raise();
     L_Time->raise();
     Panel2->raise();
     Panel1->raise();
+}
 
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(); }); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Guarded([&] { Timer2Timer(); }); });
-    connect(Timer3, &QTimer::timeout, this, [this] { Guarded([&] { Timer3Timer(); }); });
+void TF_Form::ConnectControls()
+{
     connect(Image1, &TImage::MouseMoved, this, [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); });
     connect(Image1, &TImage::MouseReleased, this,
             [this](Qt::MouseButton button) { Guarded([&] { FormMouseUp(button); }); });
@@ -262,15 +374,6 @@ void TF_Form::CreateControls()
     });
     connect(ScrollBar1, &TScrollBar::EndScroll, this, [this] { Guarded([&] { ScrollBar1Scroll(scEndScroll); }); });
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Guarded([&] { ScrollBar1Change(); }); });
-    connect(B_Before, &QToolButton::clicked, this, [this] { Guarded([&] { B_BeforeClick(); }); });
-    connect(B_GoStop, &QToolButton::clicked, this, [this] { Guarded([&] { B_GoStopClick(); }); });
-    connect(B_After, &QToolButton::clicked, this, [this] { Guarded([&] { B_AfterClick(); }); });
-    connect(B_End, &QToolButton::clicked, this, [this] { Guarded([&] { B_EndClick(); }); });
-    connect(B_SHELL, &QToolButton::clicked, this, [this] { Guarded([&] { B_SHELLClick(); }); });
-    connect(B_Dir2, &QToolButton::clicked, this, [this] { Guarded([&] { B_Dir2Click(); }); });
-    connect(B_Dir, &QToolButton::clicked, this, [this] { Guarded([&] { B_DirClick(); }); });
-    connect(B_play, &QToolButton::clicked, this, [this] { Guarded([&] { B_playClick(); }); });
-    connect(B_Print, &QToolButton::clicked, this, [this] { Guarded([&] { B_PrintClick(); }); });
 }
 
 void TF_Form::FormCreate()
@@ -756,23 +859,12 @@ void TF_Form::FormKeyUp(int key, bool shift)
 {
     if (Searching())
         return;
-    switch (LookUpKey(key, shift)) {
-    case TKeyAction::StepBack: B_BeforeClick(); break;
-    case TKeyAction::OpenFolderAndEnd: B_SHELLClick(); break;
-    case TKeyAction::End: B_EndClick(); break;
-    case TKeyAction::StepForward: B_AfterClick(); break;
-    case TKeyAction::PreviousFolder: B_Dir2Click(); break;
-    case TKeyAction::NextFolder: B_DirClick(); break;
-    case TKeyAction::TogglePause:
-        B_GoStop->setChecked(!B_GoStop->isChecked());
-        B_GoStopClick();
-        break;
-    case TKeyAction::ToggleMusic:
-        B_play->setChecked(!B_play->isChecked());
-        B_playClick();
-        break;
-    case TKeyAction::None: break;
-    }
+    const TKeyAction action = LookUpKey(key, shift);
+    if (action == TKeyAction::None)
+        return;
+    for (const TBarButton& row : kBarButtons)
+        if (row.Key == action)
+            return PressBarButton(*this, row);
 }
 
 void TF_Form::Timer3Timer()

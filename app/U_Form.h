@@ -161,6 +161,14 @@ protected:
 
 private:
     void CreateControls();
+    QTimer* MakeTimer(const char* name, int intervalMs, void (TF_Form::*handler)());
+    void CreatePictureArea();
+    void CreateSearchPanel();
+    void CreateIntervalControl();
+    void CreateInfoLabels();
+    void CreateControlBar();
+    void StackTextsOverPicture();
+    void ConnectControls();
 
     TSlideShowSettings ReadSettingsFile();
     void SearchFinished();
