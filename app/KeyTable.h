@@ -2,6 +2,8 @@
 
 // What a released key does in the show. Keys are named by their classic
 // virtual-key codes, so the table reads like the documentation of the keys.
+// Every action but None stands for a button of the control bar; the window
+// runs it through that button's row.
 enum class TKeyAction {
     None,
     StepBack,          // as the button "１つ戻る"

@@ -5,21 +5,15 @@
 #include "Desktop.h"
 #include "EffectCanvas.h"
 #include "Effects.h"
-#include "ExifOrientation.h"
-#include "Fitting.h"
-#include "Geometry.h"
+#include "ExifLine.h"
 #include "Glyphs.h"
-#include "InfoOverlay.h"
 #include "KeyTable.h"
 #include "MediaPlayer.h"
-#include "Orientation.h"
 #include "PictureList.h"
-#include "PictureLoader.h"
-#include "PicturePreparer.h"
 #include "ScreenSaver.h"
 #include "Settings.h"
+#include "SlideShow.h"
 #include "Startup.h"
-#include "TApplication.h"
 #include "U_print.h"
 #include "U_Thread.h"
 
@@ -38,6 +32,90 @@ constexpr int kDefaultShowIntervalMs = 3000;
 constexpr int kMusicPollMs = 1000;
 constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above this row
 constexpr const char* kFontFamily = "IPAPGothic";
+constexpr unsigned kBlack = 0xFF000000u;
+
+// The control bar's buttons, in the order of the form's layout: where each
+// lies on the bar, its look and hint, whether it is a toggle, the handler a
+// click runs, and the key of the show's key table that does the same (for a
+// toggle: flips it, then as a click).
+struct TBarButton {
+    QToolButton* TF_Form::*Field;
+    const char* Name;
+    TGlyph Glyph;
+    QRect Geometry;
+    const char* Hint;
+    bool Toggle;
+    void (TF_Form::*Handler)();
+    TKeyAction Key;
+};
+
+const TBarButton kBarButtons[] = {
+    {&TF_Form::B_Dir,
+     "B_Dir",
+     TGlyph::Dir,
+     {504, 0, 23, 22},
+     "次のフォルダジャンプ",
+     false,
+     &TF_Form::B_DirClick,
+     TKeyAction::NextFolder},
+    {&TF_Form::B_play,
+     "B_play",
+     TGlyph::Play,
+     {456, 0, 23, 22},
+     "BGM",
+     true,
+     &TF_Form::B_playClick,
+     TKeyAction::ToggleMusic},
+    {&TF_Form::B_SHELL,
+     "B_SHELL",
+     TGlyph::Shell,
+     {428, 0, 24, 22},
+     "終了後現在のﾌｫﾙﾀﾞを開く",
+     false,
+     &TF_Form::B_SHELLClick,
+     TKeyAction::OpenFolderAndEnd},
+    {&TF_Form::B_End, "B_End", TGlyph::End, {400, 0, 24, 22}, "終了", false, &TF_Form::B_EndClick, TKeyAction::End},
+    {&TF_Form::B_After,
+     "B_After",
+     TGlyph::After,
+     {376, 0, 24, 22},
+     "一つ進める",
+     false,
+     &TF_Form::B_AfterClick,
+     TKeyAction::StepForward},
+    {&TF_Form::B_GoStop,
+     "B_GoStop",
+     TGlyph::GoStop,
+     {352, 0, 23, 22},
+     "一時停止・再生",
+     true,
+     &TF_Form::B_GoStopClick,
+     TKeyAction::TogglePause},
+    {&TF_Form::B_Before,
+     "B_Before",
+     TGlyph::Before,
+     {328, 0, 23, 22},
+     "１つ戻る",
+     false,
+     &TF_Form::B_BeforeClick,
+     TKeyAction::StepBack},
+    {&TF_Form::B_Dir2,
+     "B_Dir2",
+     TGlyph::Dir2,
+     {480, 0, 23, 22},
+     "前のフォルダジャンプ",
+     false,
+     &TF_Form::B_Dir2Click,
+     TKeyAction::PreviousFolder},
+    {&TF_Form::B_Print,
+     "B_Print",
+     TGlyph::Print,
+     {528, 0, 23, 22},
+     "印刷",
+     false,
+     &TF_Form::B_PrintClick,
+     TKeyAction::None},
+};
 
 QFont PixelFont(int pixelHeight, bool bold = false)
 {
@@ -78,20 +156,61 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
-QToolButton* MakeBarButton(QWidget* parent, const char* name, TGlyph glyph, QRect geometry, const char* hint,
-                           bool toggle)
+QToolButton* MakeBarButton(QWidget* parent, const TBarButton& row)
 {
     auto* button = new TSpeedButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setIcon(MakeButtonIcon(glyph));
-    button->setIconSize(GlyphSize(glyph));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setCheckable(toggle);
+    button->setObjectName(QString::fromLatin1(row.Name));
+    button->setGeometry(row.Geometry);
+    button->setIcon(MakeButtonIcon(row.Glyph));
+    button->setIconSize(GlyphSize(row.Glyph));
+    button->setToolTip(QString::fromUtf8(row.Hint));
+    button->setCheckable(row.Toggle);
     // Bar buttons never take the keyboard: arrows and space belong to the show.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// A key press of a bar button: a toggle is flipped first, as a click would.
+void PressBarButton(TF_Form& form, const TBarButton& row)
+{
+    if (row.Toggle) {
+        QToolButton* button = form.*row.Field;
+        button->setChecked(!button->isChecked());
+    }
+    (form.*row.Handler)();
+}
+
+// The EXIF line's label as a show step writes it.
+class TExifLabel : public TExifLineOutput {
+public:
+    explicit TExifLabel(QLabel* label) : FLabel(label) {}
+
+    void SetExifLineNow(const std::string& line) override
+    {
+        ++FVersion;
+        FLabel->setText(ShowableLabelText(line));
+        FLabel->adjustSize();
+        FLabel->repaint();
+    }
+
+    void ClearExifLineLater() override
+    {
+        // The old line stays on screen until the show has handed control
+        // back to the event loop.
+        const unsigned version = ++FVersion;
+        QTimer::singleShot(0, FLabel, [this, version] {
+            // A later picture may have set its own line meanwhile.
+            if (version == FVersion) {
+                FLabel->setText(QString());
+                FLabel->adjustSize();
+            }
+        });
+    }
+
+private:
+    QLabel* FLabel;
+    unsigned FVersion = 0;  // counts the changes of the line
+};
 
 }  // namespace
 
@@ -125,15 +244,38 @@ void TF_Form::Guarded(F&& handler)
 
 void TF_Form::CreateControls()
 {
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kSearchPollMs);
+    Timer1 = MakeTimer("Timer1", kSearchPollMs, &TF_Form::Timer1Timer);
+    Timer2 = MakeTimer("Timer2", kDefaultShowIntervalMs, &TF_Form::Timer2Timer);
+    Timer3 = MakeTimer("Timer3", kMusicPollMs, &TF_Form::Timer3Timer);
+    CreatePictureArea();
+    CreateSearchPanel();
+    MediaPlayer1 = FOptions.MakeMediaPlayer ? FOptions.MakeMediaPlayer() : std::make_unique<TSdlMediaPlayer>();
+    CreateIntervalControl();
+    CreateInfoLabels();
+    CreateControlBar();
+    StackTextsOverPicture();
+    ConnectControls();
+}
 
+QTimer* TF_Form::MakeTimer(const char* name, int intervalMs, void (TF_Form::*handler)())
+{
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(intervalMs);
+    connect(timer, &QTimer::timeout, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    return timer;
+}
+
+void TF_Form::CreatePictureArea()
+{
     Image1 = new TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 577, 452);
     Image1->setStatusTip(QString::fromUtf8("左クリックで次へ、右クリックで終了"));
+}
 
+void TF_Form::CreateSearchPanel()
+{
     Panel1 = new TPanel(this, TPanel::TBevel::Raised, TPanel::TBevel::Lowered, 3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(108, 76, 316, 308);
@@ -151,17 +293,10 @@ void TF_Form::CreateControls()
     Button1->setText(QString::fromUtf8("中断"));
     Button1->setGeometry(104, 228, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
+}
 
-    MediaPlayer1 = FOptions.MakeMediaPlayer ? FOptions.MakeMediaPlayer() : std::make_unique<TSdlMediaPlayer>();
-
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(kMusicPollMs);
-
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kDefaultShowIntervalMs);
-
+void TF_Form::CreateIntervalControl()
+{
     UpDown1 = new TUpDown(this, 0, 20, 3);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(4, 4, 17, 17);
@@ -171,29 +306,35 @@ void TF_Form::CreateControls()
     L_Time = MakeLabel(this, "L_Time", QStringLiteral("3"), {20, 4, 21, 17}, 19, Qt::white);
     SetBackground(L_Time, Qt::black);
     L_Time->hide();
+}
 
+void TF_Form::CreateInfoLabels()
+{
     l_exif = MakeLabel(this, "l_exif", QString(), {8, 28, 4, 4}, 11, Qt::cyan);
     SetBackground(l_exif, Qt::black);
     l_exif->hide();
+    FExifLine = std::make_unique<TExifLabel>(l_exif);
 
+    L_File = MakeLabel(this, "L_File", QStringLiteral("FileName:"), {8, 40, 54, 16}, 12, Qt::yellow);
+    L_File->setToolTip(QString::fromUtf8("ファイルのフルパス"));
+    SetBackground(L_File, Qt::black);
+    L_File->hide();
+}
+
+void TF_Form::CreateControlBar()
+{
     Panel2 = new TPanel(this, TPanel::TBevel::None, TPanel::TBevel::None, 0);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(48, 0, 553, 25);
     SetBackground(Panel2, Qt::black);
     Panel2->hide();
 
-    L_File = MakeLabel(this, "L_File", QStringLiteral("FileName:"), {8, 40, 54, 16}, 12, Qt::yellow);
-    L_File->setToolTip(QString::fromUtf8("ファイルのフルパス"));
-    SetBackground(L_File, Qt::black);
-    L_File->hide();
-
-    B_Dir = MakeBarButton(Panel2, "B_Dir", TGlyph::Dir, {504, 0, 23, 22}, "次のフォルダジャンプ", false);
-    B_play = MakeBarButton(Panel2, "B_play", TGlyph::Play, {456, 0, 23, 22}, "BGM", true);
-    B_SHELL = MakeBarButton(Panel2, "B_SHELL", TGlyph::Shell, {428, 0, 24, 22}, "終了後現在のﾌｫﾙﾀﾞを開く", false);
-    B_End = MakeBarButton(Panel2, "B_End", TGlyph::End, {400, 0, 24, 22}, "終了", false);
-    B_After = MakeBarButton(Panel2, "B_After", TGlyph::After, {376, 0, 24, 22}, "一つ進める", false);
-    B_GoStop = MakeBarButton(Panel2, "B_GoStop", TGlyph::GoStop, {352, 0, 23, 22}, "一時停止・再生", true);
-    B_Before = MakeBarButton(Panel2, "B_Before", TGlyph::Before, {328, 0, 23, 22}, "１つ戻る", false);
+    for (const TBarButton& row : kBarButtons) {
+        QToolButton* button = MakeBarButton(Panel2, row);
+        this->*row.Field = button;
+        const auto handler = row.Handler;
+        connect(button, &QToolButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    }
 
     L_Total = MakeLabel(Panel2, "L_Total", QStringLiteral("/Total"), {280, 4, 36, 13}, 13, Qt::white);
     L_NowPic = MakeLabel(Panel2, "L_NowPic", QStringLiteral("NowPic"), {240, 4, 41, 13}, 13, Qt::white);
@@ -205,21 +346,20 @@ void TF_Form::CreateControls()
     ScrollBar1->setGeometry(4, 4, 233, 16);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(5);
+}
 
-    B_Dir2 = MakeBarButton(Panel2, "B_Dir2", TGlyph::Dir2, {480, 0, 23, 22}, "前のフォルダジャンプ", false);
-    B_Print = MakeBarButton(Panel2, "B_Print", TGlyph::Print, {528, 0, 23, 22}, "印刷", false);
-
-    // The texts over the picture lie above the picture area.
+void TF_Form::StackTextsOverPicture()
+{
     l_exif->raise();
     L_File->raise();
     UpDown1->raise();
     L_Time->raise();
     Panel2->raise();
     Panel1->raise();
+}
 
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(); }); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Guarded([&] { Timer2Timer(); }); });
-    connect(Timer3, &QTimer::timeout, this, [this] { Guarded([&] { Timer3Timer(); }); });
+void TF_Form::ConnectControls()
+{
     connect(Image1, &TImage::MouseMoved, this, [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); });
     connect(Image1, &TImage::MouseReleased, this,
             [this](Qt::MouseButton button) { Guarded([&] { FormMouseUp(button); }); });
@@ -234,26 +374,15 @@ void TF_Form::CreateControls()
     });
     connect(ScrollBar1, &TScrollBar::EndScroll, this, [this] { Guarded([&] { ScrollBar1Scroll(scEndScroll); }); });
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Guarded([&] { ScrollBar1Change(); }); });
-    connect(B_Before, &QToolButton::clicked, this, [this] { Guarded([&] { B_BeforeClick(); }); });
-    connect(B_GoStop, &QToolButton::clicked, this, [this] { Guarded([&] { B_GoStopClick(); }); });
-    connect(B_After, &QToolButton::clicked, this, [this] { Guarded([&] { B_AfterClick(); }); });
-    connect(B_End, &QToolButton::clicked, this, [this] { Guarded([&] { B_EndClick(); }); });
-    connect(B_SHELL, &QToolButton::clicked, this, [this] { Guarded([&] { B_SHELLClick(); }); });
-    connect(B_Dir2, &QToolButton::clicked, this, [this] { Guarded([&] { B_Dir2Click(); }); });
-    connect(B_Dir, &QToolButton::clicked, this, [this] { Guarded([&] { B_DirClick(); }); });
-    connect(B_play, &QToolButton::clicked, this, [this] { Guarded([&] { B_playClick(); }); });
-    connect(B_Print, &QToolButton::clicked, this, [this] { Guarded([&] { B_PrintClick(); }); });
 }
 
 void TF_Form::FormCreate()
 {
     FRandom = std::make_unique<TEffectRandom>();
-    FShow = TShowPosition{};
     FHideFileName = 0;
     FButtonMode = 0;
     FBarByMouse = false;
     FHideExif = 0;
-    FLoop = true;
 
     FRootFolder = ChooseRootFolder(FOptions.Arguments, FOptions.ProgramFolder);
     FProgramFolder = WithTrailingDelimiter(FOptions.ProgramFolder);
@@ -272,31 +401,29 @@ void TF_Form::FormCreate()
 
     FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
 
-    FShow.FNextIndex = 0;
     FScrolling = false;
-    FPaused = false;
     FPercentage = 100;
     FEffect = 0;
 
-    ReadSettingsFile();
+    TSlideShowSettings show = ReadSettingsFile();
 
     const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
     Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
     Image1->SetBitmapSize(area.Width, area.Height);
-    FPreviewWidth = area.PreviewWidth;
-    FPreviewHeight = area.PreviewHeight;
     FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
     FOffscreen.fill(Qt::black);
 
-    if (FOptions.DecodeAhead) {
-        FPreparer =
-            std::make_unique<TPicturePreparer>(FOffscreen.width(), FOffscreen.height(), FSizeMode, FOrientation);
-        // The first picture is decoded as soon as the search is over, while
-        // the poll that will show it is still pending.
-        connect(
-            FSearchThread, &QThread::finished, this, [this] { PrepareFirstPicture(); }, Qt::QueuedConnection);
-        PrepareFirstPicture();
-    }
+    show.Width = FOffscreen.width();
+    show.Height = FOffscreen.height();
+    show.PreviewWidth = area.PreviewWidth;
+    show.PreviewHeight = area.PreviewHeight;
+    show.DecodeAhead = FOptions.DecodeAhead;
+    FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
+    // The first picture is decoded as soon as the search is over, while the
+    // poll that will show it is still pending.
+    connect(
+        FSearchThread, &QThread::finished, this, [this] { SearchFinished(); }, Qt::QueuedConnection);
+    SearchFinished();
 
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
@@ -307,11 +434,12 @@ void TF_Form::FormCreate()
         B_play->setEnabled(false);
 }
 
-void TF_Form::ReadSettingsFile()
+TSlideShowSettings TF_Form::ReadSettingsFile()
 {
+    TSlideShowSettings show;
     const TSettings settings = ReadSettings(FProgramFolder + "pexaro.ini");
     if (!settings.FileFound)
-        return;
+        return show;
     UpDown1->SetPosition(settings.Time);
     L_Time->setText(QString::number(settings.Time));
     Timer2->setInterval(settings.ShowIntervalMs);
@@ -321,28 +449,106 @@ void TF_Form::ReadSettingsFile()
     FHideExif = settings.FHideExif;
     if (FHideExif)
         l_exif->hide();
-    FLoop = settings.FLoop;
+    show.Loop = settings.FLoop;
     FButtonMode = settings.FButtonMode;
     if (FButtonMode != 0)
         HideControlBar();
     FPercentage = settings.Percentage;
-    FSizeMode = settings.FSizeMode;
+    show.SizeMode = settings.FSizeMode;
     FEffect = settings.FEffect;
-    FPreview = settings.FPreview;
+    show.Preview = settings.FPreview == 1;
     FSoundLoop = settings.FSoundLoop;
-    FOrientation = settings.FOrientation;
+    show.Orientation = settings.FOrientation;
+    return show;
+}
+
+void TF_Form::SearchFinished()
+{
+    // The list may be read once the search has set its finished flag.
+    if (FSearchThread && FSearchThread->SearchDone())
+        FSlideShow->PrepareFirstPicture();
 }
 
 void TF_Form::FormDestroy()
 {
     // A decode in progress stops at its next band; the thread is joined here.
-    FPreparer.reset();
+    FSlideShow.reset();
     // Deleting the thread stops the walk at its next entry and waits until
     // the thread has ended; only then may the list go.
     delete FSearchThread;
     FSearchThread = nullptr;
     FOffscreen = QImage();
     PictureList.reset();
+}
+
+bool TF_Form::Paused() const
+{
+    return FSlideShow && FSlideShow->Paused();
+}
+
+bool TF_Form::Terminated() const
+{
+    return FSlideShow && FSlideShow->Ended();
+}
+
+int TF_Form::NextIndex() const
+{
+    return FSlideShow->Position().FNextIndex;
+}
+
+int TF_Form::CurrentIndex() const
+{
+    return FSlideShow->Position().FCurrentIndex;
+}
+
+int TF_Form::SizeMode() const
+{
+    return FSlideShow->Settings().SizeMode;
+}
+
+int TF_Form::Preview() const
+{
+    return FSlideShow->Settings().Preview ? 1 : 0;
+}
+
+bool TF_Form::Loop() const
+{
+    return FSlideShow->Settings().Loop;
+}
+
+bool TF_Form::Orientation() const
+{
+    return FSlideShow->Settings().Orientation;
+}
+
+int TF_Form::PreviewWidth() const
+{
+    return FSlideShow->Settings().PreviewWidth;
+}
+
+int TF_Form::PreviewHeight() const
+{
+    return FSlideShow->Settings().PreviewHeight;
+}
+
+const TFolderJumps& TF_Form::FolderJumps() const
+{
+    return FSlideShow->FolderJumps();
+}
+
+std::string TF_Form::PreparedPicturePath() const
+{
+    return FSlideShow->PreparedPicturePath();
+}
+
+bool TF_Form::PreparingPicture() const
+{
+    return FSlideShow->PreparingPicture();
+}
+
+int TF_Form::PreparedPicturesShown() const
+{
+    return FSlideShow->PreparedPicturesShown();
 }
 
 void TF_Form::ShowControlBar()
@@ -369,22 +575,18 @@ void TF_Form::HideControlBar()
 
 void TF_Form::EndProgram()
 {
-    FTerminated = true;
-    if (FPreparer)
-        FPreparer->Discard();
+    if (FSlideShow)
+        FSlideShow->End();
     Timer1->stop();
     Timer2->stop();
-    UpdateScreenSaver();
     FDesktop.Terminate();
 }
 
-void TF_Form::UpdateScreenSaver()
+void TF_Form::KeepScreenAwake(bool awake)
 {
-    // The screen stays awake from the first picture on while the show is
-    // neither paused nor over.
     if (!FOptions.ScreenSaver)
         return;
-    if (!Searching() && !FPaused && !FTerminated)
+    if (awake)
         FOptions.ScreenSaver->Inhibit();
     else
         FOptions.ScreenSaver->Release();
@@ -461,8 +663,7 @@ void TF_Form::Timer1Timer()
     Panel1->hide();
     if (FButtonMode == 0)
         ShowControlBar();
-    if (PictureList->Count() > 0)
-        BuildJumpTables();
+    FSlideShow->Begin();
     delete FSearchThread;
     FSearchThread = nullptr;
     RestartShowTimer();
@@ -474,15 +675,10 @@ void TF_Form::Timer2Timer()
     ShowPicture();
 }
 
-void TF_Form::BuildJumpTables()
-{
-    FJumps = BuildFolderJumps(*PictureList);
-}
-
 void TF_Form::RestartShowTimer()
 {
     Timer2->stop();
-    if (!FPaused)
+    if (!FSlideShow->Paused())
         Timer2->start();
 }
 
@@ -493,200 +689,88 @@ void TF_Form::ShowNoPictures()
     EndProgram();
 }
 
-void TF_Form::SetExifLineNow(const std::string& line)
-{
-    ++FExifLineVersion;
-    l_exif->setText(ShowableLabelText(line));
-    l_exif->adjustSize();
-    l_exif->repaint();
-}
-
-void TF_Form::ClearExifLineLater()
-{
-    // A bitmap has no camera data; the old line stays on screen until the
-    // show has handed control back to the event loop.
-    const unsigned version = ++FExifLineVersion;
-    QTimer::singleShot(0, l_exif, [this, version] {
-        // A later picture may have set its own line meanwhile.
-        if (version == FExifLineVersion) {
-            l_exif->setText(QString());
-            l_exif->adjustSize();
-        }
-    });
-}
-
-std::string TF_Form::PreparedPicturePath() const
-{
-    return FPreparer ? FPreparer->ReadyPath() : std::string();
-}
-
-bool TF_Form::PreparingPicture() const
-{
-    return FPreparer && FPreparer->Working();
-}
-
-void TF_Form::PrepareFirstPicture()
-{
-    // The list may be read once the search has set its finished flag.
-    if (!FPreparer || FFirstPrepared || !FSearchThread || !FSearchThread->SearchDone())
-        return;
-    FFirstPrepared = true;
-    const int n = PictureList->Count();
-    if (n == 0)
-        return;
-    FPreparer->Prepare({PictureList->Path(0), PictureList->DiskPath(0), FPreview == 1, PictureList->Path(1 % n),
-                        PictureList->DiskPath(1 % n)});
-}
-
-void TF_Form::PrepareNextPicture()
-{
-    // What the next step shows unless the user moves elsewhere: FNextIndex,
-    // with the preview of the one after it. With LOOP off, arriving at the
-    // first picture again ends the show instead.
-    const int n = PictureList->Count();
-    const int next = FShow.FNextIndex;
-    if (n == 0 || next < 0 || next >= n || (!FLoop && next == 0 && FShow.FFirstShownCount >= 1))
-        return;
-    const int after = next + 1 < n ? next + 1 : 0;
-    FPreparer->Prepare({PictureList->Path(next), PictureList->DiskPath(next), FPreview == 1, PictureList->Path(after),
-                        PictureList->DiskPath(after)});
-}
-
 void TF_Form::ShowPicture()
 {
-    if (FTerminated)
+    if (!StepOrEndShow())
         return;
-    const TIndexStepOutcome step = IndexStep(*PictureList, FShow, FLoop, FileExists);
-    if (step.Dropped)
-        BuildJumpTables();  // the tables must keep naming the same runs
-    if (step.Result == TIndexStepResult::NoPictures) {
-        ShowNoPictures();
-        return;
-    }
-    if (step.Result == TIndexStepResult::EndOfShow) {
-        EndProgram();
-        return;
-    }
-    const int n = PictureList->Count();
-    ScrollBar1->setRange(0, n - 1);
+    ScrollBar1->setRange(0, PictureList->Count() - 1);
+    ClearPictureArea();
+    ShowFileLine();
+    FSlideShow->ComposePicture(FOffscreen, *FExifLine);
+    FSlideShow->ComposePreview(FOffscreen);
+    RunTransition();
+    RestartShowTimer();
+    Image1->repaint();
+    FSlideShow->Shown();
+    ShowPosition();
+}
 
-    FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
+bool TF_Form::StepOrEndShow()
+{
+    if (FSlideShow->Ended())
+        return false;
+    switch (FSlideShow->Step()) {
+    case TIndexStepResult::Show: return true;
+    case TIndexStepResult::NoPictures: ShowNoPictures(); return false;
+    case TIndexStepResult::EndOfShow: EndProgram(); return false;
+    }
+    return false;
+}
+
+void TF_Form::ClearPictureArea()
+{
+    FOffscreen.fill(kBlack);
     Timer2->stop();
     Panel2->repaint();
+}
 
-    const std::string& shownPath = PictureList->Path(FShow.FCurrentIndex);
-    const std::string& diskPath = PictureList->DiskPath(FShow.FCurrentIndex);
-    L_File->setText(ShowableLabelText(shownPath));
+void TF_Form::ShowFileLine()
+{
+    L_File->setText(ShowableLabelText(PictureList->Path(CurrentIndex())));
     L_File->adjustSize();
     L_File->repaint();
+}
 
-    // What was decoded ahead for this step, handed over; the next step's
-    // picture is then decoded while this one is composed and shown.
-    std::optional<TPreparedPicture> prepared;
-    if (FPreparer) {
-        prepared = FPreparer->Take(diskPath);
-        PrepareNextPicture();
-    }
-    // Something decoded ahead is used only when the file about to be opened
-    // is still the very file it was decoded from.
-    const auto stillTheSame = [](const std::optional<TFileIdentity>& identity, const std::string& path) {
-        return identity && IdentityOfPath(path) == identity;
-    };
-
-    const TPictureKind kind = PictureKindOf(shownPath);
-    if (prepared && prepared->Picture.Composed.size() == FOffscreen.size() &&
-        stillTheSame(prepared->Picture.Identity, diskPath)) {
-        TShowPicture& picture = prepared->Picture;
-        if (kind == TPictureKind::Bitmap) {
-            if (picture.PictureError)
-                std::rethrow_exception(picture.PictureError);
-            ClearExifLineLater();
-        } else if (!picture.HeaderRead) {
-            SetExifLineNow(std::string());
-        } else {
-            if (picture.ExifError)
-                std::rethrow_exception(picture.ExifError);
-            SetExifLineNow(picture.ExifLine);
-            if (picture.PictureError)
-                std::rethrow_exception(picture.PictureError);
-        }
-        FOffscreen.swap(picture.Composed);
-        FPreparer->GiveBack(std::move(picture.Composed));
-        ++FPreparedShown;
-    } else if (kind == TPictureKind::Bitmap) {
-        ComposePicture(FOffscreen, LoadBitmapPicture(shownPath, diskPath), FSizeMode);
-        ClearExifLineLater();
-    } else {
-        TJpegPicture jpeg;
-        // Any other extension is treated like a JPEG that cannot be read.
-        if (kind == TPictureKind::Jpeg && jpeg.ReadHeader(diskPath)) {
-            // An empty file passes the header read with nothing read; it has
-            // no camera data either, and its failure is the decoder's.
-            SetExifLineNow(jpeg.Width() > 0 ? ReadExifLine(*jpeg.File()) : std::string());
-            try {
-                ComposeJpegPicture(FOffscreen, jpeg, FSizeMode, {}, FOrientation);
-            } catch (...) {
-                // A picture that fails is not drawn at all.
-                FillRect(FOffscreen, {0, 0, FOffscreen.width(), FOffscreen.height()}, 0xFF000000u);
-                throw;
-            }
-        } else {
-            SetExifLineNow(std::string());
-        }
-    }
-
-    if (FPreview == 1) {
-        const std::string& previewPath = PictureList->Path(FShow.FNextIndex);
-        const std::string& previewDiskPath = PictureList->DiskPath(FShow.FNextIndex);
-        std::optional<QImage> preview;
-        int previewOrientation = OrientationAsStored;
-        if (prepared && prepared->Preview && prepared->Preview->DiskPath == previewDiskPath &&
-            stillTheSame(prepared->Preview->Identity, previewDiskPath)) {
-            if (prepared->Preview->Error)
-                std::rethrow_exception(prepared->Preview->Error);
-            preview = std::move(prepared->Preview->Picture);
-            previewOrientation = prepared->Preview->Orientation;
-        } else {
-            preview = LoadPreviewPicture(previewPath, previewDiskPath, &FPreviewBuffer);
-            if (FOrientation && PictureKindOf(previewPath) == TPictureKind::Jpeg)
-                previewOrientation = ReadOrientation(previewDiskPath);
-        }
-        if (preview && !preview->isNull())
-            ComposeUprightPreview(FOffscreen, *preview, FPreviewWidth, FPreviewHeight, previewOrientation);
-    }
-
+void TF_Form::RunTransition()
+{
     const int effect = ChooseEffect(FEffect, *FRandom);
     if (effect < 0) {
         // The picture area becomes the composed picture in one step; the old
         // bitmap is composed over afresh in the next step, so the two swap
         // instead of being copied.
         Image1->Bitmap().swap(FOffscreen);
-    } else {
-        TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
-        RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);
+        return;
     }
+    TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });
+    RunEffect(effect, FOffscreen.width(), FOffscreen.height(), canvas, *FRandom);
+}
 
-    RestartShowTimer();
-    Image1->repaint();
-    UpdateScreenSaver();
-
+void TF_Form::ShowPosition()
+{
+    const int n = PictureList->Count();
     FScrolling = false;
     ScrollBar1->setRange(0, n - 1);
-    ScrollBar1->setValue(FShow.FCurrentIndex);
+    ScrollBar1->setValue(CurrentIndex());
     L_Total->setText(QStringLiteral("/%1").arg(n));
-    L_NowPic->setText(QString::number(FShow.FCurrentIndex + 1));
+    L_NowPic->setText(QString::number(CurrentIndex() + 1));
+}
+
+void TF_Form::StepByUser(void (TSlideShow::*target)())
+{
+    if (Searching())
+        return;
+    if (target)
+        (FSlideShow.get()->*target)();
+    RestartShowTimer();
+    ShowPicture();
 }
 
 void TF_Form::FormMouseUp(Qt::MouseButton button)
 {
-    if (button == Qt::RightButton) {
+    if (button == Qt::RightButton)
         EndProgram();
-    } else if (button == Qt::LeftButton) {
-        if (Searching())
-            return;
-        RestartShowTimer();
-        ShowPicture();
-    }
+    else if (button == Qt::LeftButton)
+        StepByUser();
 }
 
 void TF_Form::B_EndClick()
@@ -696,48 +780,38 @@ void TF_Form::B_EndClick()
 
 void TF_Form::B_AfterClick()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    ShowPicture();
+    StepByUser();
 }
 
 void TF_Form::B_BeforeClick()
 {
-    if (Searching())
-        return;
-    FShow.FNextIndex = StepBackIndex(FShow.FNextIndex, PictureList->Count());
-    RestartShowTimer();
-    ShowPicture();
+    StepByUser(&TSlideShow::StepBack);
 }
 
 void TF_Form::B_DirClick()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    FShow.FNextIndex = JumpTarget(FJumps.Next, FShow.FCurrentIndex, PictureList->Count());
-    ShowPicture();
+    StepByUser(&TSlideShow::NextFolder);
 }
 
 void TF_Form::B_Dir2Click()
 {
-    if (Searching())
-        return;
-    RestartShowTimer();
-    FShow.FNextIndex = JumpTarget(FJumps.Prev, FShow.FCurrentIndex, PictureList->Count());
-    ShowPicture();
+    StepByUser(&TSlideShow::PreviousFolder);
 }
 
 void TF_Form::B_GoStopClick()
 {
-    const bool wasPaused = FPaused;
-    FPaused = !FPaused;
-    if (wasPaused)
-        Timer2->start();
-    else
+    FSlideShow->TogglePause();
+    if (FSlideShow->Paused())
         Timer2->stop();
-    UpdateScreenSaver();
+    else
+        Timer2->start();
+}
+
+void TF_Form::HoldShow()
+{
+    FSlideShow->Pause();
+    Timer2->stop();
+    B_GoStop->setChecked(true);
 }
 
 void TF_Form::UpDown1Click()
@@ -753,31 +827,31 @@ void TF_Form::ScrollBar1Scroll(int scrollCode)
 {
     if (Searching())
         return;
-    FScrolling = true;
-    RestartShowTimer();
     L_NowPic->setText(QString::number(ScrollBar1->value() + 1));
-    if (scrollCode == scEndScroll) {
-        FShow.FNextIndex = ScrollBar1->value();
-        FScrolling = false;
-        ShowPicture();
+    if (scrollCode != scEndScroll) {
+        FScrolling = true;
+        RestartShowTimer();
+        return;
     }
+    // The thumb was let go: the picture at the bar's position is shown.
+    FScrolling = false;
+    FSlideShow->GoTo(ScrollBar1->value());
+    StepByUser();
 }
 
 void TF_Form::ScrollBar1Change()
 {
     if (!FScrolling)
         return;
-    FShow.FNextIndex = ScrollBar1->value();
+    FSlideShow->GoTo(ScrollBar1->value());
     RestartShowTimer();
     FScrolling = false;
 }
 
 void TF_Form::B_SHELLClick()
 {
-    if (!Searching() && PictureList->Count() > 0) {
-        const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
-        FDesktop.OpenFolder(FolderToOpen(PictureList->DiskPath(index)));
-    }
+    if (const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture())
+        FDesktop.OpenFolder(FolderToOpen(picture->Disk));
     EndProgram();
 }
 
@@ -785,23 +859,12 @@ void TF_Form::FormKeyUp(int key, bool shift)
 {
     if (Searching())
         return;
-    switch (LookUpKey(key, shift)) {
-    case TKeyAction::StepBack: B_BeforeClick(); break;
-    case TKeyAction::OpenFolderAndEnd: B_SHELLClick(); break;
-    case TKeyAction::End: B_EndClick(); break;
-    case TKeyAction::StepForward: B_AfterClick(); break;
-    case TKeyAction::PreviousFolder: B_Dir2Click(); break;
-    case TKeyAction::NextFolder: B_DirClick(); break;
-    case TKeyAction::TogglePause:
-        B_GoStop->setChecked(!B_GoStop->isChecked());
-        B_GoStopClick();
-        break;
-    case TKeyAction::ToggleMusic:
-        B_play->setChecked(!B_play->isChecked());
-        B_playClick();
-        break;
-    case TKeyAction::None: break;
-    }
+    const TKeyAction action = LookUpKey(key, shift);
+    if (action == TKeyAction::None)
+        return;
+    for (const TBarButton& row : kBarButtons)
+        if (row.Key == action)
+            return PressBarButton(*this, row);
 }
 
 void TF_Form::Timer3Timer()
@@ -820,21 +883,15 @@ void TF_Form::B_playClick()
 
 void TF_Form::B_PrintClick()
 {
-    if (Searching() || PictureList->Count() == 0)
+    const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture();
+    if (!picture || !FileExists(picture->Disk))
         return;
-    const int index = std::min(FShow.FCurrentIndex, PictureList->Count() - 1);
-    const std::string diskPath = PictureList->DiskPath(index);
-    if (!FileExists(diskPath))
-        return;
-    FPaused = true;
-    Timer2->stop();
-    B_GoStop->setChecked(true);
-    UpdateScreenSaver();
+    HoldShow();
     if (!FPrintDialog)
         return;
     // A picture that cannot be loaded, or no printer, ends the handler here:
     // the dialog stays hidden and the show paused.
-    FPrintDialog->SetOrientation(FOrientation);
-    FPrintDialog->LoadPicture(PictureList->Path(index), diskPath);
+    FPrintDialog->SetOrientation(FSlideShow->Settings().Orientation);
+    FPrintDialog->LoadPicture(picture->Shown, picture->Disk);
     FPrintDialog->ShowModal();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "PictureLoader.h"
-#include "ShowController.h"
+#include "ShowRules.h"
 
 #include <QImage>
 #include <QSize>
@@ -20,14 +19,16 @@ class TF_Print;
 class TMediaPlayer;
 class TDesktop;
 class TEffectRandom;
+class TExifLineOutput;
 class TImage;
 class TMyThread;
 class TPanel;
 class TPictureList;
 class TScreenSaverInhibitor;
-class TPicturePreparer;
 class TScrollBar;
+class TSlideShow;
 class TUpDown;
+struct TSlideShowSettings;
 
 // What the start-up takes from outside the window.
 struct TFormOptions {
@@ -47,7 +48,8 @@ struct TFormOptions {
 // The main window: a borderless black window over the whole screen that
 // shows one picture at a time. It owns the controls, the timers, the picture
 // list and the off-screen bitmap; its handlers carry the names of the events
-// they answer and run the show's rules from the plain code beside it.
+// they answer and forward them to the slide show (TSlideShow), then draw
+// what its step composed.
 class TF_Form : public QWidget {
     Q_OBJECT
 public:
@@ -88,29 +90,29 @@ public:
     const std::string& RootFolder() const { return FRootFolder; }
     bool Searching() const { return FSearchThread != nullptr; }
     TMyThread* SearchThread() const { return FSearchThread; }
-    bool Paused() const { return FPaused; }
-    bool Terminated() const { return FTerminated; }
-    int NextIndex() const { return FShow.FNextIndex; }
-    int CurrentIndex() const { return FShow.FCurrentIndex; }
+    bool Paused() const;
+    bool Terminated() const;
+    int NextIndex() const;
+    int CurrentIndex() const;
     int ButtonMode() const { return FButtonMode; }
-    int SizeMode() const { return FSizeMode; }
+    int SizeMode() const;
     int Effect() const { return FEffect; }
-    int Preview() const { return FPreview; }
-    bool Loop() const { return FLoop; }
+    int Preview() const;
+    bool Loop() const;
     bool SoundLoop() const { return FSoundLoop; }
-    bool Orientation() const { return FOrientation; }
+    bool Orientation() const;
     int HideFileName() const { return FHideFileName; }
     int HideExif() const { return FHideExif; }
-    int PreviewWidth() const { return FPreviewWidth; }
-    int PreviewHeight() const { return FPreviewHeight; }
-    const TFolderJumps& FolderJumps() const { return FJumps; }
+    int PreviewWidth() const;
+    int PreviewHeight() const;
+    const TFolderJumps& FolderJumps() const;
     const TBackgroundMusic& Music() const { return *FMusic; }
     // The picture decoded ahead: the disk path of one that is ready (empty
     // when none is), whether one is being decoded now, and how many steps
     // have shown a picture decoded ahead.
     std::string PreparedPicturePath() const;
     bool PreparingPicture() const;
-    int PreparedPicturesShown() const { return FPreparedShown; }
+    int PreparedPicturesShown() const;
 
     // The print-layout dialog that B_Print opens; set once, after both
     // windows exist. Without one the print button only pauses the show.
@@ -159,15 +161,28 @@ protected:
 
 private:
     void CreateControls();
+    QTimer* MakeTimer(const char* name, int intervalMs, void (TF_Form::*handler)());
+    void CreatePictureArea();
+    void CreateSearchPanel();
+    void CreateIntervalControl();
+    void CreateInfoLabels();
+    void CreateControlBar();
+    void StackTextsOverPicture();
+    void ConnectControls();
+
+    TSlideShowSettings ReadSettingsFile();
+    void SearchFinished();
     bool OverOtherControl(const QPoint& position) const;
-    void ReadSettingsFile();
     void EndProgram();
-    void UpdateScreenSaver();
-    void BuildJumpTables();
-    void SetExifLineNow(const std::string& line);
-    void ClearExifLineLater();
-    void PrepareFirstPicture();
-    void PrepareNextPicture();
+    void KeepScreenAwake(bool awake);
+    void HoldShow();
+    void StepByUser(void (TSlideShow::*target)() = nullptr);
+
+    bool StepOrEndShow();
+    void ClearPictureArea();
+    void ShowFileLine();
+    void RunTransition();
+    void ShowPosition();
     template <class F>
     void Guarded(F&& handler);
 
@@ -177,31 +192,18 @@ private:
     TMyThread* FSearchThread = nullptr;
     int FEffect = 0;
     bool FScrolling = false;
-    bool FPaused = false;
     int FHideFileName = 0;
     int FButtonMode = 0;
     int FHideExif = 0;
     bool FBarByMouse = false;
-    bool FLoop = true;
-    int FSizeMode = 0;
-    int FPreview = 0;
-    int FPreviewWidth = 0;
-    int FPreviewHeight = 0;
     bool FSoundLoop = false;
-    // ORIENTATION=ON: JPEGs are shown, previewed and printed upright.
-    bool FOrientation = false;
     QImage FOffscreen;
-    // Pixel memory the preview decoded in a step reuses from run to run.
-    TPixelBuffer FPreviewBuffer;
-    // Decodes the next picture ahead; empty when DecodeAhead is off. Goes
-    // before the list and the bitmaps in FormDestroy.
-    std::unique_ptr<TPicturePreparer> FPreparer;
-    bool FFirstPrepared = false;
-    int FPreparedShown = 0;
-    TFolderJumps FJumps;
-    TShowPosition FShow;
-
     std::unique_ptr<TPictureList> PictureList;
+    // The show's state and its steps; made once the settings are read. Goes
+    // before the list and the bitmaps, and with it the decode-ahead worker.
+    std::unique_ptr<TSlideShow> FSlideShow;
+    // The EXIF line's label as a show step writes it.
+    std::unique_ptr<TExifLineOutput> FExifLine;
     std::unique_ptr<TEffectRandom> FRandom;
     // After MediaPlayer1, so that the music lets go of the player first.
     std::unique_ptr<TBackgroundMusic> FMusic;
@@ -209,6 +211,4 @@ private:
     std::string FRootFolder;
     std::string FProgramFolder;
     int FPercentage = 100;
-    bool FTerminated = false;
-    unsigned FExifLineVersion = 0;  // counts the changes of the EXIF line
 };

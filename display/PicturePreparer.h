@@ -1,70 +1,14 @@
 #pragma once
 
-#include "FileIdentity.h"
-#include "PictureLoader.h"
+#include "ShowStep.h"
 
 #include <QImage>
 
 #include <condition_variable>
-#include <exception>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-
-// What loading the picture of one show step gave, step by step, kept so that
-// the step can be played out later exactly as if it were loaded then: the
-// guarded header read, the EXIF line or its error, the picture fitted into a
-// bitmap of the picture area's size or the error of its decoding.
-struct TShowPicture {
-    std::string DiskPath;
-    // The file as it was opened; empty when it could not be opened (or the
-    // kind of picture opens no file).
-    std::optional<TFileIdentity> Identity;
-    // JPEG: the guarded header read passed. Always true for a bitmap.
-    bool HeaderRead = false;
-    // JPEG whose header was read: the EXIF line, or the reader's error.
-    std::string ExifLine;
-    std::exception_ptr ExifError;
-    // The picture area's size: black, with the picture fitted when it was
-    // decoded; black also when it failed.
-    QImage Composed;
-    // The unguarded load's error (decoder or bitmap reader).
-    std::exception_ptr PictureError;
-};
-
-// The preview of the picture after it, loaded as the step loads it.
-struct TShowPreview {
-    std::string DiskPath;
-    std::optional<TFileIdentity> Identity;  // as for TShowPicture
-    std::optional<QImage> Picture;          // LoadPreviewPicture's result
-    std::exception_ptr Error;
-    // How the preview is to be turned upright (1: as stored).
-    int Orientation = 1;
-};
-
-// Decodes a JPEG whose header was read and fits it into offscreen as
-// ComposePicture would, a band of rows at a time, without holding the whole
-// picture. With orientation on, the picture is fitted and drawn the right
-// way up as the orientation tag of the same open file says. Returns false
-// when cancelled returned true (offscreen then partly drawn). Throws what
-// TJpegPicture::DecodeInBands throws.
-bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
-                        const std::function<bool()>& cancelled = {}, bool orientation = false);
-
-// Loads the picture at shownPath/diskPath as a show step does and fits it
-// into composed, which is made width × height (reused when it already is and
-// not shared) and filled black first. Errors are kept in the result, never
-// thrown; an unknown extension gives a black picture with no header read.
-// Returns nothing when cancelled returned true. Any thread; touches no widget.
-std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
-                                            int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled = {}, bool orientation = false);
-
-// Loads the preview at shownPath/diskPath as a show step does; errors kept.
-// With orientation on, a JPEG's orientation tag is read too.
-TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
 
 // What to prepare: the picture a show step will show and, when wanted, the
 // preview that step will draw with it.
@@ -85,8 +29,9 @@ struct TPreparedPicture {
 // one is on screen (its preview on a second, short-lived thread beside it).
 // It holds at most one request and its result: one picture of the picture
 // area's size and one preview. The threads touch no widget and share nothing
-// with the caller but this object's one slot, guarded by a mutex. Every public function is for one thread, the caller's
-// (the user-interface thread).
+// with the caller but this object's one slot, guarded by a mutex. Every
+// public function is for one thread, the caller's (the user-interface thread).
+// The pictures are loaded by the show step's own loaders (ShowStep.h).
 class TPicturePreparer {
 public:
     // Pictures are fitted into width × height with sizeMode as ComposePicture;

@@ -1,4 +1,4 @@
-#include "ShowController.h"
+#include "ShowRules.h"
 
 #include "FileAccess.h"
 #include "PathText.h"
@@ -65,6 +65,21 @@ int JumpTarget(const std::vector<int>& table, int currentIndex, int count)
     return target >= 0 && target < count ? target : 0;
 }
 
+namespace {
+
+// With LOOP off, every arrival at the first picture is counted.
+bool CountsAsArrivalAtFirst(int index, bool loop)
+{
+    return !loop && index == 0;
+}
+
+}  // namespace
+
+bool ArrivalEndsShow(const TShowPosition& position, int index, bool loop)
+{
+    return CountsAsArrivalAtFirst(index, loop) && position.FFirstShownCount >= 1;
+}
+
 TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool loop,
                             const std::function<bool(const std::string&)>& exists)
 {
@@ -92,11 +107,10 @@ TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool lo
     if (position.FNextIndex > list.Count() - 1)
         position.FNextIndex = 0;
 
-    if (position.FCurrentIndex == 0 && !loop) {
+    if (ArrivalEndsShow(position, position.FCurrentIndex, loop))
+        outcome.Result = TIndexStepResult::EndOfShow;
+    if (CountsAsArrivalAtFirst(position.FCurrentIndex, loop))
         ++position.FFirstShownCount;
-        if (position.FFirstShownCount >= 2)
-            outcome.Result = TIndexStepResult::EndOfShow;
-    }
     return outcome;
 }
 

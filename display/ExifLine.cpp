@@ -1,4 +1,4 @@
-#include "InfoOverlay.h"
+#include "ExifLine.h"
 
 #include "FileAccess.h"
 #include "U_exif.h"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+class QString;
+class TRegularFile;
+
+// The eight camera-data fields the EXIF line shows, as the reader returns them.
+struct TExifLineFields {
+    std::string Maker;
+    std::string Model;
+    std::string DateTime;
+    std::string MaxAperture;
+    std::string ShutterSpeed;
+    std::string MeteringMode;
+    std::string Flash;
+    std::string IsoSpeed;
+};
+
+// The EXIF line: each field after its label, " ," between items, empty
+// fields still labelled. UTF-8 labels; field bytes as read.
+std::string BuildExifLine(const TExifLineFields& fields);
+
+// Reads the camera data of a JPEG (raw on-disk path) and builds its line;
+// empty when the file carries none. Errors of the reader pass to the caller.
+std::string ReadExifLine(const std::string& diskPath);
+
+// The same from a JPEG already open as file, read through a read-only
+// mapping of that file, so that the line and the picture come from the same
+// bytes. Throws what ReadExif throws once the file is open (EReadError when
+// it cannot be mapped or was cut while it was read). Any thread.
+std::string ReadExifLine(const TRegularFile& file);
+
+// A text for a label: UTF-8, with bytes that are not valid UTF-8 shown as
+// replacement characters rather than dropped.
+QString ShowableLabelText(const std::string& text);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "FileIdentity.h"
+#include "PictureLoader.h"
+
+#include <QImage>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Loading the picture of one show step, and playing out what the load gave.
+// The same loaders serve the step on the user-interface thread and the
+// decode-ahead worker, so that a picture decoded ahead is the picture the
+// step would have loaded. The loaders touch no widget and run on any thread;
+// the play-out runs on the thread of the step.
+
+// What loading the picture of one show step gave, step by step, kept so that
+// the step can be played out later exactly as if it were loaded then: the
+// guarded header read, the EXIF line or its error, the picture fitted into a
+// bitmap of the picture area's size or the error of its decoding.
+struct TShowPicture {
+    std::string DiskPath;
+    // The loader the shown path's extension chose.
+    TPictureKind Kind = TPictureKind::Other;
+    // The file as it was opened; empty when it could not be opened (or the
+    // kind of picture opens no file).
+    std::optional<TFileIdentity> Identity;
+    // JPEG: the guarded header read passed. Always true for a bitmap.
+    bool HeaderRead = false;
+    // JPEG whose header was read: the EXIF line, or the reader's error.
+    std::string ExifLine;
+    std::exception_ptr ExifError;
+    // The picture area's size: black, with the picture fitted when it was
+    // decoded; black also when it failed. Empty when the picture was fitted
+    // into a bitmap of the caller's (TShowPictureLoad::Compose).
+    QImage Composed;
+    // The unguarded load's error (decoder or bitmap reader).
+    std::exception_ptr PictureError;
+};
+
+// The preview of the picture after it, loaded as the step loads it.
+struct TShowPreview {
+    std::string DiskPath;
+    std::optional<TFileIdentity> Identity;  // as for TShowPicture
+    std::optional<QImage> Picture;          // LoadPreviewPicture's result
+    std::exception_ptr Error;
+    // How the preview is to be turned upright (1: as stored).
+    int Orientation = 1;
+};
+
+// Decodes a JPEG whose header was read and fits it into offscreen as
+// ComposePicture would, a band of rows at a time, without holding the whole
+// picture. With orientation on, the picture is fitted and drawn the right
+// way up as the orientation tag of the same open file says. Returns false
+// when cancelled returned true (offscreen then partly drawn). Throws what
+// TJpegPicture::DecodeInBands throws.
+bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
+                        const std::function<bool()>& cancelled = {}, bool orientation = false);
+
+// One show step's picture loaded in its two halves, so that the step can put
+// its EXIF line up between them, before the decode, as the show does. Errors
+// are kept in Picture(), never thrown. Owns the open file until it goes.
+class TShowPictureLoad {
+public:
+    // The first half: for a JPEG, the guarded header read and the EXIF line
+    // (its reader's error kept); a bitmap is read in the second half, and an
+    // unknown extension reads nothing, as a JPEG whose header failed.
+    TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
+    ~TShowPictureLoad();
+    TShowPictureLoad(const TShowPictureLoad&) = delete;
+    TShowPictureLoad& operator=(const TShowPictureLoad&) = delete;
+
+    // The second half, once: decodes the picture and fits it with sizeMode
+    // into composed, a black bitmap of the picture area's size. A JPEG that
+    // fails leaves composed black; nothing is decoded after a failed header
+    // read or an EXIF error. Returns false when cancelled returned true
+    // (composed then partly drawn).
+    bool Compose(QImage& composed, int sizeMode, const std::function<bool()>& cancelled = {});
+
+    // What the halves done so far gave.
+    TShowPicture& Picture() { return FPicture; }
+
+private:
+    std::string FShownPath;
+    bool FOrientation;
+    TShowPicture FPicture;
+    TJpegPicture FJpeg;
+};
+
+// Loads the picture at shownPath/diskPath as a show step does and fits it
+// into composed, which is made width × height (reused when it already is and
+// not shared) and filled black first. Errors are kept in the result, never
+// thrown; an unknown extension gives a black picture with no header read.
+// Returns nothing when cancelled returned true. Any thread; touches no widget.
+std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
+                                            int height, int sizeMode, QImage composed,
+                                            const std::function<bool()>& cancelled = {}, bool orientation = false);
+
+// Loads the preview at shownPath/diskPath as a show step does; errors kept.
+// With orientation on, a JPEG's orientation tag is read too. buffer, when
+// given, holds the decoded pixels (valid until its next use); without one
+// the preview owns them and may leave the thread.
+TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
+                             TPixelBuffer* buffer = nullptr);
+
+// Whether the file at diskPath is now the very file identity was taken from;
+// false when there was none.
+bool StillTheSameFile(const std::optional<TFileIdentity>& identity, const std::string& diskPath);
+
+// Where a show step puts its EXIF line: set now and repainted at once, or,
+// for a bitmap, cleared only once the step has handed control back.
+class TExifLineOutput {
+public:
+    virtual ~TExifLineOutput() = default;
+    virtual void SetExifLineNow(const std::string& line) = 0;
+    virtual void ClearExifLineLater() = 0;
+};
+
+// Plays out the first half of a loaded picture: a JPEG whose header failed
+// (or an unknown kind) empties the EXIF line; one whose header was read
+// raises the EXIF reader's error, or sets its line. A bitmap does nothing
+// yet. Throws the kept error.
+void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines);
+
+// Plays out the second half: raises the decoder's or bitmap reader's error;
+// then a bitmap clears the EXIF line later. Throws the kept error.
+void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines);
+
+// Raises the preview's kept error, or draws it upright into its Wp × Hp box
+// over what offscreen holds (nothing when no preview was loaded).
+void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp);

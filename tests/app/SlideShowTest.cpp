@@ -1,0 +1,187 @@
+// The slide show without a window: its steps through a small list, pause
+// and end with what they ask of the screen saver, and the picture of a step,
+// decoded ahead or loaded when due.
+
+#include "SlideShow.h"
+
+#include "Fixtures.h"
+#include "PictureList.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A list of pictures whose files the test says exist or not.
+struct TListedShow {
+    explicit TListedShow(int count, bool loop = true)
+    {
+        for (int i = 0; i < count; ++i)
+            List.Add(i < count / 2 ? "/a/" : "/b/", "f" + std::to_string(i) + ".jpg");
+        List.Finish();
+        TSlideShowSettings settings;
+        settings.Loop = loop;
+        settings.DecodeAhead = false;
+        Show = std::make_unique<TSlideShow>(
+            List, settings, [this](bool awake) { Awake.push_back(awake); },
+            [this](const std::string& path) { return !Gone.count(path); });
+        Show->Begin();
+    }
+
+    // Steps until the show stops or limit steps were shown; the indexes shown.
+    std::vector<int> Run(int limit, TIndexStepResult& last)
+    {
+        std::vector<int> shown;
+        while (static_cast<int>(shown.size()) < limit && (last = Show->Step()) == TIndexStepResult::Show)
+            shown.push_back(Show->Position().FCurrentIndex);
+        return shown;
+    }
+
+    TPictureList List;
+    std::set<std::string> Gone;
+    std::vector<bool> Awake;
+    std::unique_ptr<TSlideShow> Show;
+};
+
+TEST(SlideShow, StepsThroughTheListAndEndsAsLoopSays)
+{
+    const struct {
+        int Count;
+        bool Loop;
+        int Limit;
+        std::vector<int> Shown;
+        TIndexStepResult Last;
+    } cases[] = {
+        {3, true, 5, {0, 1, 2, 0, 1}, TIndexStepResult::Show}, {3, false, 5, {0, 1, 2}, TIndexStepResult::EndOfShow},
+        {1, true, 3, {0, 0, 0}, TIndexStepResult::Show},       {1, false, 3, {0}, TIndexStepResult::EndOfShow},
+        {0, true, 3, {}, TIndexStepResult::NoPictures},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Count << (c.Loop ? " loop" : " once"));
+        TListedShow show(c.Count, c.Loop);
+        TIndexStepResult last = TIndexStepResult::Show;
+        EXPECT_EQ(show.Run(c.Limit, last), c.Shown);
+        EXPECT_EQ(last, c.Last);
+    }
+}
+
+TEST(SlideShow, MovesSetThePictureTheNextStepShows)
+{
+    // Folders a (0, 1, 2) and b (3, 4, 5).
+    const struct {
+        const char* Name;
+        void (TSlideShow::*Move)();
+        int From;
+        int Shown;
+    } cases[] = {
+        {"step back", &TSlideShow::StepBack, 4, 3},
+        {"step back from the first", &TSlideShow::StepBack, 0, 5},
+        {"next folder", &TSlideShow::NextFolder, 1, 3},
+        {"next folder from the last", &TSlideShow::NextFolder, 4, 0},
+        {"previous folder", &TSlideShow::PreviousFolder, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TListedShow show(6);
+        show.Show->GoTo(c.From);
+        ASSERT_EQ(show.Show->Step(), TIndexStepResult::Show);
+        (show.Show.get()->*c.Move)();
+        ASSERT_EQ(show.Show->Step(), TIndexStepResult::Show);
+        EXPECT_EQ(show.Show->Position().FCurrentIndex, c.Shown);
+    }
+}
+
+TEST(SlideShow, AVanishedPictureIsDroppedAndTheJumpsFollowTheShorterList)
+{
+    TListedShow show(4);  // a: 0, 1; b: 2, 3
+    show.Gone.insert("/a/f1.jpg");
+    TIndexStepResult last = TIndexStepResult::Show;
+    EXPECT_EQ(show.Run(2, last), (std::vector<int>{0, 1}));
+    EXPECT_EQ(show.List.Count(), 3);
+    EXPECT_EQ(show.Show->FolderJumps().Next, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(show.Show->CurrentPicture()->Disk, "/b/f2.jpg");
+}
+
+TEST(SlideShow, TheScreenStaysAwakeWhileTheShowRunsUnpaused)
+{
+    TListedShow show(2);
+    EXPECT_EQ(show.Show->Step(), TIndexStepResult::Show);
+    show.Show->Shown();
+    show.Show->TogglePause();
+    EXPECT_TRUE(show.Show->Paused());
+    show.Show->TogglePause();
+    show.Show->Pause();
+    show.Show->End();
+    EXPECT_EQ(show.Awake, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_TRUE(show.Show->Ended());
+}
+
+TEST(SlideShow, NothingIsCurrentBeforeTheShowBegins)
+{
+    TPictureList list;
+    list.Add("/a/", "f.jpg");
+    list.Finish();
+    TSlideShowSettings settings;
+    settings.DecodeAhead = false;
+    TSlideShow show(list, settings);
+    EXPECT_FALSE(show.CurrentPicture());
+    EXPECT_FALSE(show.KeepScreenAwake());
+    show.Begin();
+    EXPECT_EQ(show.CurrentPicture()->Shown, "/a/f.jpg");
+}
+
+// Draws nothing and notes the lines, for the picture tests below.
+class TQuietLines : public TExifLineOutput {
+public:
+    void SetExifLineNow(const std::string& line) override { Lines.push_back(line); }
+    void ClearExifLineLater() override { Lines.push_back("(later)"); }
+    std::vector<std::string> Lines;
+};
+
+TEST(SlideShow, AStepShowsThePictureDecodedAheadOrLoadsItAndTheLastStepAsksForNothing)
+{
+    TTempFolder folder;
+    WriteExifJpeg(folder.File("a.jpg"), 64, 48, SolidPattern(0xFF0000), "Maker", "Model");
+    WriteJpeg(folder.File("b.jpg"), 64, 48, SolidPattern(0x0000FF));
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "loaded when due");
+        TPictureList list;
+        list.Add(folder.Text(), "a.jpg");
+        list.Add(folder.Text(), "b.jpg");
+        list.Finish();
+        TSlideShowSettings settings;
+        settings.Loop = false;
+        settings.Width = 100;
+        settings.Height = 75;
+        settings.DecodeAhead = ahead;
+        TSlideShow show(list, settings);
+        show.PrepareFirstPicture();
+        show.Begin();
+        TQuietLines lines;
+        std::vector<QRgb> centres;
+        for (int step = 0; step < 2; ++step) {
+            ASSERT_EQ(show.Step(), TIndexStepResult::Show);
+            QImage offscreen(100, 75, QImage::Format_RGB32);
+            offscreen.fill(0xFF000000u);
+            show.ComposePicture(offscreen, lines);
+            show.ComposePreview(offscreen);
+            centres.push_back(offscreen.pixel(50, 37) & 0xFFFFFF);
+        }
+        EXPECT_GT(qRed(centres[0]), 200);
+        EXPECT_GT(qBlue(centres[1]), 200);
+        ASSERT_EQ(lines.Lines.size(), 2u);
+        EXPECT_EQ(lines.Lines[0].rfind("ﾒｰｶｰ:Maker ,", 0), 0u);
+        EXPECT_EQ(lines.Lines[1], "");
+        EXPECT_EQ(show.PreparedPicturesShown(), ahead ? 2 : 0);
+        // With LOOP off the first picture would end the show: it is not prepared.
+        EXPECT_FALSE(show.PreparingPicture());
+        EXPECT_EQ(show.PreparedPicturePath(), "");
+    }
+}
+
+}  // namespace
