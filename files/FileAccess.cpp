@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -100,27 +101,25 @@ void FreeSlot(int slot)
 
 }  // namespace
 
-TRegularFile::~TRegularFile()
+TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept
+{
+    if (this != &other)
+        Reset(other.Release());
+    return *this;
+}
+
+void TFileDescriptor::Reset(int fd)
 {
     if (FFd >= 0)
         ::close(FFd);
+    FFd = fd;
 }
 
-TRegularFile::TRegularFile(TRegularFile&& other) noexcept : FFd(other.FFd), FSize(other.FSize)
+int TFileDescriptor::Release()
 {
-    other.FFd = -1;
-}
-
-TRegularFile& TRegularFile::operator=(TRegularFile&& other) noexcept
-{
-    if (this != &other) {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = other.FFd;
-        FSize = other.FSize;
-        other.FFd = -1;
-    }
-    return *this;
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
 }
 
 namespace {
@@ -185,24 +184,31 @@ int StatPath(const std::string& path, struct stat& status)
     return AtShortPath(path, [&status](int folder, const char* rest) { return ::fstatat(folder, rest, &status, 0); });
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat status {};
+    return StatPath(path, status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return StatPath(path, status) == 0 && S_ISREG(status.st_mode);
+}
+
 int TRegularFile::Open(const std::string& diskPath)
 {
     *this = TRegularFile();
     // O_NOCTTY: a terminal device named like a picture must not become ours.
-    const int fd = OpenPath(diskPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    TFileDescriptor fd(OpenPath(diskPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen())
         return errno != 0 ? errno : EIO;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        ::close(fd);
-        return error;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &status) != 0)
+        return errno != 0 ? errno : EIO;
+    if (!S_ISREG(status.st_mode))
         return S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
-    }
-    FFd = fd;
+    FFd = std::move(fd);
     FSize = static_cast<std::uint64_t>(status.st_size);
     return 0;
 }
@@ -210,7 +216,13 @@ int TRegularFile::Open(const std::string& diskPath)
 bool TRegularFile::HasShrunk() const
 {
     struct stat status {};
-    return FFd >= 0 && ::fstat(FFd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < FSize;
+    return FFd.IsOpen() && ::fstat(FFd.Get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) < FSize;
+}
+
+int TRegularFile::Release()
+{
+    FSize = 0;
+    return FFd.Release();
 }
 
 TMappedFile::TMappedFile(const TRegularFile& file) : FFile(file)
