@@ -2,6 +2,7 @@
 // it leaves checked with the desktop's own validators, and the Debian package
 // made from it, unpacked into a scratch root and run under an Xvfb of its own.
 
+#include "Deadline.h"
 #include "Fixtures.h"
 #include "Xvfb.h"
 
@@ -41,8 +42,15 @@ TRun RunProgram(const QString& program, const QStringList& arguments,
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     TRun run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(120000))
+    if (!process.waitForStarted(10000)) {
+        run.Errors = program.toStdString() + " could not be started";
         return run;
+    }
+    // The destructor kills what has not ended by then.
+    if (!process.waitForFinished(120000)) {
+        run.Errors = program.toStdString() + " did not end within 120 s";
+        return run;
+    }
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.Output = process.readAllStandardOutput().toStdString();
     run.Errors = process.readAllStandardError().toStdString();
@@ -213,15 +221,13 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     // this one has no window system of its own.
     const std::string shotPath = output.File("shot.png");
     QImage shot;
-    bool seen = false;
-    for (int attempt = 0; attempt < 300 && !seen; ++attempt) {
-        QProcessEnvironment grabEnvironment = environment;
-        RunProgram(PEXARO_GRAB_SCREEN, {Q(shotPath)}, grabEnvironment);
-        shot = QImage(Q(shotPath));
-        seen = !shot.isNull() && qRed(shot.pixel(400, 300)) > 200 && qGreen(shot.pixel(400, 300)) < 60;
-        if (!seen)
-            QThread::msleep(100);
-    }
+    const bool seen = WaitUntil(
+        [&] {
+            RunProgram(PEXARO_GRAB_SCREEN, {Q(shotPath)}, environment);
+            shot = QImage(Q(shotPath));
+            return !shot.isNull() && qRed(shot.pixel(400, 300)) > 200 && qGreen(shot.pixel(400, 300)) < 60;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(100));
     show.kill();
     show.waitForFinished(10000);
     ASSERT_TRUE(seen) << "the installed program showed no picture";

@@ -3,6 +3,7 @@
 // service, no bus at all, the ending signals, and a Wayland compositor. The
 // test starts its own Xvfb and looks at the screen through Xlib.
 
+#include "Deadline.h"
 #include "Fixtures.h"
 #include "SessionBus.h"
 #include "Xvfb.h"
@@ -91,12 +92,7 @@ bool Near(QRgb pixel, QRgb expected, int tolerance = 40)
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
-    for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(20)) {
-        if (condition())
-            return true;
-        QThread::msleep(20);
-    }
-    return condition();
+    return WaitUntil(condition, limit);
 }
 
 std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept)
@@ -113,7 +109,8 @@ std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& acce
 // window has the focus.
 void PressKey(const char* key)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+    const TRunOutcome run = RunWithin({"xdotool", "key", key});
+    ASSERT_TRUE(run.Succeeded()) << run.Describe();
 }
 
 class DesktopProgramTest : public ::testing::Test {
@@ -239,8 +236,8 @@ TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
     ASSERT_TRUE(service.WaitForCalls(1));
     // The second picture cannot be read: its error report comes up over the show.
     ASSERT_TRUE(WaitFor([] {
-        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                             QStringLiteral("Pexaro Ver2.4")}) == 0;
+        return RunWithin({"xdotool", "search", "--onlyvisible", "--name", "Pexaro Ver2.4"}, std::chrono::seconds(5))
+            .Succeeded();
     })) << "no error report appeared";
     ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
     ASSERT_TRUE(Ended());
@@ -298,8 +295,8 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
         << weston.readAll().toStdString();
     // The pointer over the compositor's window (in the black band above the
     // picture) gives it the X keyboard focus.
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("20")});
+    const TRunOutcome pointer = RunWithin({"xdotool", "mousemove", "700", "20"});
+    ASSERT_TRUE(pointer.Succeeded()) << pointer.Describe();
 
     // 1600 × 1000 on an 800 × 600 output: 800 × 500 at top 50, when the
     // picture area is the output's size.
@@ -333,6 +330,9 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does to register each one) needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     QCoreApplication application(argc, argv);
     // -br: a black root window, so that what the program does not cover is black.
     const TXvfb xvfb(kScreenWidth, kScreenHeight, {"-br"});

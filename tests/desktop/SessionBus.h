@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -37,7 +38,8 @@ public:
                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
         if (!FDaemon.waitForStarted(10000))
             throw std::runtime_error("cannot start dbus-daemon");
-        while (!FDaemon.canReadLine() && FDaemon.waitForReadyRead(10000)) {
+        const QDeadlineTimer told(10000);
+        while (!FDaemon.canReadLine() && FDaemon.waitForReadyRead(static_cast<int>(told.remainingTime()))) {
         }
         FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
         if (FAddress.isEmpty())
@@ -72,7 +74,8 @@ public:
         FService.start(program, {FLogPath});
         if (!FService.waitForStarted(10000))
             throw std::runtime_error("cannot start the screen saver service");
-        while (!FService.canReadLine() && FService.waitForReadyRead(10000)) {
+        const QDeadlineTimer told(10000);
+        while (!FService.canReadLine() && FService.waitForReadyRead(static_cast<int>(told.remainingTime()))) {
         }
         if (FService.readLine().trimmed() != "ready")
             throw std::runtime_error("the screen saver service did not take its name");

@@ -343,8 +343,7 @@ TEST(CameraSamplesTest, EachDecodesOrFailsWithAJpegError)
 {
     const std::filesystem::path folder = PEXARO_EXIF_SAMPLES;
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
-        GTEST_SKIP() << "no camera samples at " << folder;
+    ASSERT_TRUE(std::filesystem::is_directory(folder, error)) << "no camera samples at " << folder;
     int decoded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".jpg")

@@ -5,6 +5,7 @@
 #include "AudioCapture.h"
 #include "AudioFixtures.h"
 #include "CupsServer.h"
+#include "Deadline.h"
 #include "Fixtures.h"
 #include "PdfPlacement.h"
 #include "Xvfb.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,26 +204,26 @@ TEST_F(ProgramTest, EveryFrameOfATransitionReachesTheScreen)
     EXPECT_TRUE(seen) << "no grab showed a frame in the middle of a transition";
 }
 
-TEST_F(ProgramTest, EachEffectIsSeenHalfWayOnTheScreen)
+// One test per effect, so that each runs (and, should it hang, fails) on its own.
+class EffectOnScreenTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EffectOnScreenTest, IsSeenHalfWay)
 {
+    const int k = GetParam();
     WriteJpeg(Pictures.File("a.jpg"), 640, 480, SolidPattern(0xFF0000));
     WriteJpeg(Pictures.File("b.jpg"), 640, 480, SolidPattern(0x0000FF));
-    std::vector<int> unseen;
-    for (int k = 0; k <= 12; ++k) {
-        Start("[DEF]\nTIME=0\nBUTTON=1\nEFFECT=" + std::to_string(200 + k) + "\n", Pictures.Path());
-        auto [shot, seen] = GrabUntil(
-            [](const QImage& grab) {
-                const auto [red, blue] = RedAndBlue(grab);
-                return red > 20 && blue > 20;
-            },
-            20000);
-        if (!seen)
-            unseen.push_back(k);
-        shot.save(QString("/tmp/pexaro-e2e-effect-%1.png").arg(k));
-        Stop();
-    }
-    EXPECT_TRUE(unseen.empty()) << "effects never seen half-way: " << testing::PrintToString(unseen);
+    Start("[DEF]\nTIME=0\nBUTTON=1\nEFFECT=" + std::to_string(200 + k) + "\n", Pictures.Path());
+    auto [shot, seen] = GrabUntil(
+        [](const QImage& grab) {
+            const auto [red, blue] = RedAndBlue(grab);
+            return red > 20 && blue > 20;
+        },
+        20000);
+    shot.save(QString("/tmp/pexaro-e2e-effect-%1.png").arg(k));
+    EXPECT_TRUE(seen) << "effect " << k << " was never seen half-way";
 }
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectOnScreenTest, ::testing::Range(0, 13));
 
 // Waits until every one of points shows colour.
 bool ShowsColour(QRgb colour, std::initializer_list<QPoint> points)
@@ -235,11 +237,37 @@ bool ShowsColour(QRgb colour, std::initializer_list<QPoint> points)
         .second;
 }
 
+// xdotool with arguments, split at spaces, under a time limit.
+TRunOutcome Xdotool(const std::string& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    std::vector<std::string> argv = {"xdotool"};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;)
+        argv.push_back(word);
+    return RunWithin(argv, limit);
+}
+
 // Sends input to the X server as a user would, through xdotool.
 void XInput(const std::string& arguments)
 {
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const TRunOutcome run = Xdotool(arguments);
+    ASSERT_TRUE(run.Succeeded()) << run.Describe();
+}
+
+// The id of a mapped window whose name matches the pattern, once there is
+// one; "" when none appeared within the limit.
+std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    std::string id;
+    WaitUntil(
+        [&] {
+            const TRunOutcome run = Xdotool("search --onlyvisible --name " + namePattern, std::chrono::seconds(5));
+            if (run.Succeeded() && !run.Output.empty())
+                id = run.Output.substr(0, run.Output.find('\n'));
+            return !id.empty();
+        },
+        limit, std::chrono::milliseconds(50));
+    return id;
 }
 
 TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
@@ -310,15 +338,30 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
         const int tone = hz == 440 ? 0 : 1;
         return std::any_of(tones.begin(), tones.end(), [&](const TToneSegment& t) { return t.Tone == tone; });
     };
-    for (int waited = 0; !heard(440) && waited < 20000; waited += 50)
-        QThread::msleep(50);
-    ASSERT_TRUE(heard(440)) << "the first track never sounded";
+    // Seconds of silence after the last sound so far, and seconds of tone heard in all.
+    const auto silenceAtTheEnd = [&] {
+        const auto segments = ToneSegments(AnalyseWindows(ReadDiskAudio(audio), 44100), {440, 880});
+        return !segments.empty() && segments.back().Tone < 0 ? segments.back().Seconds() : 0.0;
+    };
+    const auto heardFor = [&](int tone) {
+        double seconds = 0;
+        for (const TToneSegment& t :
+             SoundingSegments(ToneSegments(AnalyseWindows(ReadDiskAudio(audio), 44100), {440, 880})))
+            if (t.Tone == tone)
+                seconds += t.Seconds();
+        return seconds;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return heard(440); }, std::chrono::seconds(20), std::chrono::milliseconds(50)))
+        << "the first track never sounded";
     XInput("mousemove 512 400 key s");
+    ASSERT_TRUE(
+        WaitUntil([&] { return silenceAtTheEnd() > 0.2; }, std::chrono::seconds(10), std::chrono::milliseconds(50)))
+        << "S did not silence the music";
+    // The pause itself: long enough to tell from a gap between tracks.
     QThread::msleep(1500);
     XInput("key s");
-    for (int waited = 0; !heard(880) && waited < 20000; waited += 50)
-        QThread::msleep(50);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitUntil([&] { return heardFor(1) > 0.3; }, std::chrono::seconds(20), std::chrono::milliseconds(50)))
+        << "the second track never sounded after the resume";
 
     const auto segments = ToneSegments(AnalyseWindows(ReadDiskAudio(audio), 44100), {440, 880});
     const auto tones = SoundingSegments(segments);
@@ -341,7 +384,7 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
 TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
 {
     if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
-        GTEST_SKIP() << why;
+        PEXARO_SKIP_UNLESS_CI(why);
     TCupsServer cups;
     TPdfQueue queue;
     queue.Dpi = 300;
@@ -352,20 +395,35 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     cups.AddPdfQueue(queue);
     cups.SetDefault(queue.Name);
 
-    // A black 4:3 picture with an upper-case name on disk.
+    // A black 4:3 picture (what the PDF's ink box measures) with an
+    // upper-case name on disk. Black is also what the screen shows before
+    // the program, so the show is known to be on once the control bar (drawn
+    // when the search has finished) and the picture's path line are there.
     WriteJpeg(Pictures.File("IMG_0001.JPG"), 1600, 1200, SolidPattern(0x000000));
     Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
-    ASSERT_TRUE(ShowsColour(qRgb(0, 0, 0), {QPoint(512, 400)}));
-    QThread::msleep(600);
+    auto [shown, showing] = GrabUntil(
+        [](const QImage& shot) {
+            bool pathLine = false;
+            for (int x = 8; x < 240 && !pathLine; ++x)
+                for (int y = 40; y < 54 && !pathLine; ++y)
+                    pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
+            return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), qRgb(0, 0, 0));
+        },
+        30000);
+    ASSERT_TRUE(showing) << "the control bar and the picture's path never appeared";
     // B_Print on the bar: the bar lies at 48, 0, the button at 528, 0, 23 × 22.
     XInput("mousemove 587 11 click 1");
-    XInput("search --sync --name '^F_Print$' windowfocus --sync");
-    QThread::msleep(300);
+    const std::string layout = WaitForWindow("^F_Print$");
+    ASSERT_FALSE(layout.empty()) << "the print button did not open the layout dialog F_Print";
+    XInput("windowfocus --sync " + layout);
+    // Its "印刷" button at 120, 204 of the dialog; the print dialog comes up
+    // over the layout dialog, and its default button prints.
+    XInput("mousemove --window " + layout + " 120 204 click 1");
+    const std::string print = WaitForWindow("^Print$");
+    ASSERT_FALSE(print.empty()) << "the layout dialog's 印刷 did not open the print dialog";
     GrabScreen().save("/tmp/pexaro-e2e-print-dialog.png");
-    XInput("search --sync --name '^F_Print$' mousemove --window %1 120 204 click 1");
-    // The print dialog comes up over the layout dialog; its default button prints.
-    QThread::msleep(1500);
-    XInput("search --sync --name '^Print$' windowfocus --sync key Return");
+    XInput("windowfocus --sync " + print);
+    XInput("key Return");
 
     const std::string pdf = cups.WaitForPdf(0, std::chrono::seconds(30));
     ASSERT_FALSE(pdf.empty()) << "no job reached the queue";
@@ -398,6 +456,13 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does to register each one) needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+        std::fprintf(stderr, "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)\n");
+        return 1;
+    }
     const TXvfb xvfb(kScreenWidth, kScreenHeight);
     if (xvfb.Display().empty()) {
         std::fprintf(stderr, "cannot start Xvfb\n");

@@ -28,8 +28,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder)
 // its own errors (anything else escapes and fails the test), and never crashes.
 TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
 {
-    if (!fs::is_directory(SamplesFolder))
-        GTEST_SKIP() << "no samples at " << SamplesFolder;
+    ASSERT_TRUE(fs::is_directory(SamplesFolder)) << "no samples at " << SamplesFolder;
     for (const fs::path& file : FilesIn(SamplesFolder)) {
         TExifSummary summary;
         try {
@@ -44,8 +43,7 @@ TEST(ExifSamples, EveryFileIsReadWithoutCrashing)
 // first and the APEX fallback are covered by the generated files of ReadExifTest.
 TEST(ExifSamples, KnownCamerasGiveTheirSettings)
 {
-    if (!fs::is_directory(SamplesFolder))
-        GTEST_SKIP() << "no samples at " << SamplesFolder;
+    ASSERT_TRUE(fs::is_directory(SamplesFolder)) << "no samples at " << SamplesFolder;
     const struct {
         const char* File;
         bool Result;
@@ -91,8 +89,7 @@ TEST(ExifSamples, KnownCamerasGiveTheirSettings)
 // Inputs the fuzzer once found troublesome stay fixed.
 TEST(ExifFuzzRegressions, EveryInputIsReadWithoutCrashing)
 {
-    if (!fs::is_directory(RegressionsFolder))
-        GTEST_SKIP() << "no folder " << RegressionsFolder;
+    ASSERT_TRUE(fs::is_directory(RegressionsFolder)) << "no folder " << RegressionsFolder;
     for (const fs::path& file : FilesIn(RegressionsFolder)) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

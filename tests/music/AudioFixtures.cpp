@@ -1,15 +1,12 @@
 #include "AudioFixtures.h"
 
+#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <numbers>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "Deadline.h"
 
 namespace {
 
@@ -139,26 +136,18 @@ void WriteFileBytes(const std::string& Path, const TBytes& Bytes)
 
 bool LameAvailable()
 {
-    const char* Path = std::getenv("PATH");
-    std::string Folders = Path ? Path : "/usr/bin:/bin";
-    std::size_t Begin = 0;
-    while (Begin <= Folders.size()) {
-        const std::size_t End = std::min(Folders.find(':', Begin), Folders.size());
-        const std::string Candidate = Folders.substr(Begin, End - Begin) + "/lame";
-        if (access(Candidate.c_str(), X_OK) == 0)
-            return true;
-        Begin = End + 1;
-    }
-    return false;
+    return OnPath("lame");
 }
 
 void EncodeMp3(const std::string& WavPath, const std::string& Mp3Path)
 {
-    const char* Arguments[] = {"lame", "--quiet", "-b", "128", WavPath.c_str(), Mp3Path.c_str(), nullptr};
-    pid_t Child;
-    if (posix_spawnp(&Child, "lame", nullptr, nullptr, const_cast<char**>(Arguments), environ) != 0)
-        throw std::runtime_error("cannot start lame");
-    int Status = 0;
-    if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-        throw std::runtime_error("lame could not encode " + WavPath);
+    // A second of tone takes lame a fraction of a second even on a loaded
+    // machine; one that hangs ends the test with a reason instead of holding it.
+    constexpr std::chrono::seconds kLimit(30);
+    const TRunOutcome Outcome = RunWithin({"lame", "--quiet", "-b", "128", WavPath, Mp3Path}, kLimit);
+    if (Outcome.TimedOut)
+        throw std::runtime_error("lame did not finish encoding " + WavPath + " within " +
+                                 std::to_string(kLimit.count()) + " s");
+    if (!Outcome.Succeeded())
+        throw std::runtime_error("lame could not encode " + WavPath + ": " + Outcome.Describe());
 }

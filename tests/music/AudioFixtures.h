@@ -36,5 +36,6 @@ void WriteFileBytes(const std::string& Path, const std::vector<std::uint8_t>& By
 bool LameAvailable();
 
 // Encodes the WAV file WavPath into the MP3 file Mp3Path with lame (CBR
-// 128 kbit/s). Throws std::runtime_error when lame fails.
+// 128 kbit/s). Throws std::runtime_error when lame fails or does not finish
+// within 30 seconds (it is then killed).
 void EncodeMp3(const std::string& WavPath, const std::string& Mp3Path);

@@ -2,9 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
+#include <functional>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "AudioCapture.h"
 #include "AudioFixtures.h"
 #include "BackgroundMusic.h"
+#include "Deadline.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "PexaroError.h"
@@ -58,6 +60,17 @@ protected:
         EncodeMp3(Source, Root() + Name);
     }
 
+    // How far the device has played: the disk audio file's length in seconds
+    // of stereo 16-bit frames. It is the clock the captured tones are measured
+    // in, which on a loaded machine is not the wall clock.
+    double Captured() const
+    {
+        struct stat Info;
+        if (stat(Capture().c_str(), &Info) != 0)
+            return 0;
+        return static_cast<double>(Info.st_size) / (kRate * 2 * sizeof(std::int16_t));
+    }
+
     std::vector<TToneSegment> Segments() const
     {
         return ToneSegments(AnalyseWindows(ReadDiskAudio(Capture()), kRate), kTones);
@@ -67,14 +80,52 @@ protected:
     TTempFolder FCapture;
 };
 
-// Calls the poll once a second, as Timer3 does, for Seconds.
-void Poll(TBackgroundMusic& Music, double Seconds)
-{
-    const TClock::time_point Start = TClock::now();
-    for (int Tick = 1; Tick <= static_cast<int>(Seconds); ++Tick) {
-        std::this_thread::sleep_until(Start + std::chrono::seconds(Tick));
-        Music.Timer3Timer();
+// One call of the poll: where the capture stood just before it, and the
+// track index before and after it.
+struct TPoll {
+    double At = 0;
+    int Before = -1;
+    int After = -1;
+};
+
+// The window's Timer3, driven by the test: the poll once a second on a grid
+// that starts when this is made, every call recorded.
+class TTimer3 {
+public:
+    TTimer3(TBackgroundMusic& Music, std::function<double()> Captured)
+        : FMusic(Music), FCaptured(std::move(Captured)), FStart(TClock::now())
+    {
     }
+
+    // Waits for the next second of the grid and polls once.
+    const TPoll& Tick()
+    {
+        std::this_thread::sleep_until(FStart + std::chrono::seconds(FPolls.size() + 1));
+        TPoll Poll{FCaptured(), FMusic.MusicIndex(), -1};
+        FMusic.Timer3Timer();
+        Poll.After = FMusic.MusicIndex();
+        FPolls.push_back(Poll);
+        return FPolls.back();
+    }
+
+    const std::vector<TPoll>& Polls() const { return FPolls; }
+
+private:
+    TBackgroundMusic& FMusic;
+    std::function<double()> FCaptured;
+    TClock::time_point FStart;
+    std::vector<TPoll> FPolls;
+};
+
+std::string DescribePolls(const std::vector<TPoll>& Polls)
+{
+    std::string Text;
+    for (const TPoll& P : Polls) {
+        char Line[64];
+        std::snprintf(Line, sizeof Line, "%s%.2f: %d->%d", Text.empty() ? "polls " : ", ", P.At, P.Before, P.After);
+        Text += Line;
+    }
+    return Text;
 }
 
 std::vector<int> TonesOf(const std::vector<TToneSegment>& Segments)
@@ -88,37 +139,60 @@ std::vector<int> TonesOf(const std::vector<TToneSegment>& Segments)
 TEST_F(RealAudio, EachKindSoundsInNameOrderAndTheListStartsAgain)
 {
     if (!LameAvailable())
-        GTEST_SKIP() << "lame is not installed (Debian package lame): no MP3 can be made";
-    Wav("a.wav", {{kWavHz, 1.0}});
-    Mp3("b.mp3", kMp3Hz, 1.0);
-    Midi("c.MID", kMidiNote, 1.0);
+        PEXARO_SKIP_UNLESS_CI("lame is not installed (Debian package lame): no MP3 can be made");
+    // Every track ends half a second before a poll, the MIDI one with its
+    // release: an end on a whole second would fall before or after the poll
+    // by chance.
+    constexpr double kMidiRelease = 0.5;
+    const double Lengths[] = {0.5, 0.5, 1.0, 0.5};
+    Wav("a.wav", {{kWavHz, Lengths[0]}});
+    Mp3("b.mp3", kMp3Hz, Lengths[1]);
+    Midi("c.MID", kMidiNote, Lengths[2]);
+    std::vector<TPoll> Polls;
     {
         TSdlMediaPlayer Player;
         TBackgroundMusic Music(Player, Root(), true);
         ASSERT_FALSE(Music.StartMusic());
-        // Until the list has started again (at about 4 s), then the first
-        // track once more to its end.
-        for (int Tick = 0; Tick < 8; ++Tick) {
-            Poll(Music, 1);
-            if (Music.MusicIndex() == 0)
-                break;
+        TTimer3 Timer(Music, [this] { return Captured(); });
+        // Until the list has started again (at about 4 s)...
+        std::vector<int> Started;
+        while (Started.size() < 3 && Timer.Polls().size() < 12) {
+            const TPoll& Poll = Timer.Tick();
+            if (Poll.After != Poll.Before)
+                Started.push_back(Poll.After);
         }
-        EXPECT_EQ(Music.MusicIndex(), 0) << "the list has not started again";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        ASSERT_EQ(Started, std::vector<int>({1, 2, 0})) << DescribePolls(Timer.Polls());
+        // ...then the first track once more to its end.
+        EXPECT_TRUE(
+            WaitUntil([&] { return Player.Mode() == TMediaPlayer::TMPModes::Stopped; }, std::chrono::seconds(5)))
+            << "the first track did not end a second time";
+        Polls = Timer.Polls();
     }
     const std::vector<TToneSegment> All = Segments();
-    std::printf("[figure] heard: %s\n", DescribeSegments(All).c_str());
+    const std::string Heard = DescribeSegments(All) + "; " + DescribePolls(Polls);
+    std::printf("[figure] heard: %s\n", Heard.c_str());
     const std::vector<TToneSegment> Sounding = SoundingSegments(All);
-    ASSERT_EQ(TonesOf(Sounding), std::vector<int>({0, 1, 2, 0})) << DescribeSegments(All);
+    ASSERT_EQ(TonesOf(Sounding), std::vector<int>({0, 1, 2, 0})) << Heard;
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_GT(Sounding[i].Seconds(), 0.8) << "track " << i << ": " << DescribeSegments(All);
-        EXPECT_LT(Sounding[i].Seconds(), 1.3) << "track " << i << ": " << DescribeSegments(All);
+        EXPECT_GT(Sounding[i].Seconds(), Lengths[i] - 0.2) << "track " << i << ": " << Heard;
+        EXPECT_LT(Sounding[i].Seconds(), Lengths[i] + 0.3) << "track " << i << ": " << Heard;
     }
+    // Each end is taken up by the first poll after it: the last look at a
+    // track before the poll that started the next one came before the track's
+    // end (give or take a few device buffers of 46 ms), and the next track
+    // sounds from that poll on, both in the device's clock. How long after the
+    // poll it sounds is the time to open it (for MIDI, loading the SoundFont),
+    // which a loaded machine stretches to half a second and more.
+    std::size_t Starter = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        // A MIDI track ends half a second after its last note.
-        const double Release = i == 2 ? 0.5 : 0.0;
-        EXPECT_LT(Sounding[i + 1].Start - Sounding[i].End, 1.25 + Release)
-            << "gap after track " << i << ": " << DescribeSegments(All);
+        const double End = i == 2 ? Sounding[i].Start + Lengths[i] + kMidiRelease : Sounding[i].End;
+        while (Polls[Starter].After == Polls[Starter].Before)
+            ++Starter;
+        // Before the first poll, the start of the music found the first track playing.
+        const double LastFoundPlaying = Starter > 0 ? Polls[Starter - 1].At : 0;
+        EXPECT_LT(LastFoundPlaying, End + 0.25) << "the end of track " << i << " went unnoticed: " << Heard;
+        EXPECT_GT(Sounding[i + 1].Start, Polls[Starter].At - 0.1) << "track " << i + 1 << ": " << Heard;
+        ++Starter;
     }
 }
 
@@ -127,30 +201,47 @@ TEST_F(RealAudio, APauseIsSilenceAndResumeContinuesTheSameTrack)
     // One track whose pitch changes halfway: a restart would sound the first
     // half twice.
     Wav("a.wav", {{kWavHz, 1.0}, {kMp3Hz, 1.0}});
+    double PausedAt = 0;
+    double ResumedAt = 0;
     {
         TSdlMediaPlayer Player;
         TBackgroundMusic Music(Player, Root(), false);
         ASSERT_FALSE(Music.StartMusic());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Halfway through the first pitch.
+        ASSERT_TRUE(WaitUntil([this] { return Captured() >= 0.5; }, std::chrono::seconds(5)))
+            << "the device has played nothing";
+        PausedAt = Captured();
         Music.TogglePause();
-        Poll(Music, 3);
+        TTimer3 Timer(Music, [this] { return Captured(); });
+        for (int i = 0; i < 3; ++i)
+            Timer.Tick();
         EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::Paused);
         EXPECT_EQ(Music.MusicIndex(), 0);
+        ResumedAt = Captured();
         Music.TogglePause();
         EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::Playing);
-        Poll(Music, 3);
+        // To the end of the track and one poll more: without SOUND_LOOP
+        // nothing follows.
+        while (Player.Mode() != TMediaPlayer::TMPModes::Stopped && Timer.Polls().size() < 8)
+            Timer.Tick();
+        ASSERT_EQ(Player.Mode(), TMediaPlayer::TMPModes::Stopped) << "the track did not end";
+        Timer.Tick();
         EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::Stopped);
+        EXPECT_EQ(Music.MusicIndex(), 0);
     }
     const std::vector<TToneSegment> All = Segments();
-    std::printf("[figure] heard: %s\n", DescribeSegments(All).c_str());
+    char Times[80];
+    std::snprintf(Times, sizeof Times, "; paused at %.2f, resumed at %.2f", PausedAt, ResumedAt);
+    const std::string Heard = DescribeSegments(All) + Times;
+    std::printf("[figure] heard: %s\n", Heard.c_str());
     const std::vector<TToneSegment> Sounding = SoundingSegments(All);
-    ASSERT_EQ(TonesOf(Sounding), std::vector<int>({0, 0, 1})) << DescribeSegments(All);
-    const double Pause = Sounding[1].Start - Sounding[0].End;
-    EXPECT_GT(Pause, 2.7) << DescribeSegments(All);
-    EXPECT_LT(Pause, 3.4) << DescribeSegments(All);
-    EXPECT_NEAR(Sounding[0].Seconds() + Sounding[1].Seconds(), 1.0, 0.2) << DescribeSegments(All);
-    EXPECT_NEAR(Sounding[2].Seconds(), 1.0, 0.2) << DescribeSegments(All);
-    EXPECT_LT(Sounding[2].Start - Sounding[1].End, 0.1) << DescribeSegments(All);
+    ASSERT_EQ(TonesOf(Sounding), std::vector<int>({0, 0, 1})) << Heard;
+    // Silent from the pause to the resume, as far as the device has come.
+    EXPECT_NEAR(Sounding[0].End, PausedAt, 0.15) << Heard;
+    EXPECT_NEAR(Sounding[1].Start, ResumedAt, 0.15) << Heard;
+    EXPECT_NEAR(Sounding[0].Seconds() + Sounding[1].Seconds(), 1.0, 0.2) << Heard;
+    EXPECT_NEAR(Sounding[2].Seconds(), 1.0, 0.2) << Heard;
+    EXPECT_LT(Sounding[2].Start - Sounding[1].End, 0.1) << Heard;
 }
 
 TEST_F(RealAudio, AGarbageFileReportsTheMediaLayersText)
@@ -233,97 +324,5 @@ TEST_F(RealAudio, TheUsersSoundFontsAreLeftAlone)
     EXPECT_EQ(std::string(Mix_GetSoundFonts()), Fonts);
     unsetenv("SDL_SOUNDFONTS");
 }
-
-// Figures, not checks: how long the start of the music keeps the
-// user-interface thread, per kind of first track and per audio setting.
-struct TTimingCase {
-    const char* Name;
-    const char* Driver;  // nullptr: no driver named and no sound server reachable
-    const char* Kind;    // "", "wav", "mp3", "mid"
-};
-
-void PrintTo(const TTimingCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
-
-class MusicTiming : public testing::TestWithParam<TTimingCase> {
-protected:
-    TTempFolder FFolder;
-    TTempFolder FCapture;
-};
-
-void WithoutSoundServer(const TTempFolder& Scratch)
-{
-    unsetenv("SDL_AUDIODRIVER");
-    const std::string Nowhere = Scratch.File("no-server");
-    setenv("PULSE_SERVER", ("unix:" + Nowhere).c_str(), 1);
-    WriteFileBytes(Scratch.File("pulse-client.conf"),
-                   {'a', 'u', 't', 'o', 's', 'p', 'a', 'w', 'n', '=', 'n', 'o', '\n'});
-    setenv("PULSE_CLIENTCONFIG", Scratch.File("pulse-client.conf").c_str(), 1);
-    setenv("PIPEWIRE_REMOTE", Nowhere.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    // An ALSA configuration without any device, so that no sound card of the
-    // machine running the tests is used.
-    WriteFileBytes(Scratch.File("alsa.conf"), {'\n'});
-    setenv("ALSA_CONFIG_PATH", Scratch.File("alsa.conf").c_str(), 1);
-}
-
-TEST_P(MusicTiming, StartOfTheMusic)
-{
-    const TTimingCase& Case = GetParam();
-    if (!Case.Driver)
-        WithoutSoundServer(FCapture);
-    else if (std::string(Case.Driver) == "disk")
-        UseDiskAudio(FCapture.File("capture.raw"));
-    else
-        setenv("SDL_AUDIODRIVER", Case.Driver, 1);
-
-    const std::string Kind = Case.Kind;
-    const std::string Root = FFolder.Text();
-    WriteEmptyFile(Root + "picture.jpg");
-    if (Kind == "wav")
-        WriteFileBytes(Root + "a.wav", SineWav(kWavHz, 2.0));
-    if (Kind == "mid")
-        WriteFileBytes(Root + "a.mid", NoteMidi(kMidiNote, 2.0));
-    if (Kind == "mp3") {
-        if (!LameAvailable())
-            GTEST_SKIP() << "lame is not installed (Debian package lame): no MP3 can be made";
-        WriteFileBytes(FCapture.File("source.wav"), SineWav(kMp3Hz, 2.0));
-        EncodeMp3(FCapture.File("source.wav"), Root + "a.mp3");
-    }
-
-    TSdlMediaPlayer Player;
-    TBackgroundMusic Music(Player, Root, false);
-    std::string Outcome = "ok";
-    const TClock::time_point Start = TClock::now();
-    try {
-        if (Music.StartMusic())
-            Outcome = "did not start";
-    } catch (const EPexaroError& Error) {
-        Outcome = std::string("error: ") + Error.what();
-    }
-    const double First = SecondsSince(Start) * 1000;
-    std::printf("[figure] %-14s start of the music %7.1f ms (%s)\n", Case.Name, First, Outcome.c_str());
-    if (!Kind.empty() && Outcome == "ok") {
-        // The same track again with the device open: what every later track costs.
-        const TClock::time_point Again = TClock::now();
-        Player.Open();
-        Player.Play();
-        std::printf("[figure] %-14s next track open+play %7.1f ms\n", Case.Name, SecondsSince(Again) * 1000);
-        const char* Fonts = Mix_GetSoundFonts();
-        if (Kind == "mid")
-            std::printf("[figure] %-14s SoundFont %s\n", Case.Name, Fonts ? Fonts : "(none)");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Music, MusicTiming,
-                         testing::Values(TTimingCase{"NoMusic", "disk", ""}, TTimingCase{"DiskWav", "disk", "wav"},
-                                         TTimingCase{"DiskMp3", "disk", "mp3"}, TTimingCase{"DiskMidi", "disk", "mid"},
-                                         TTimingCase{"DummyWav", "dummy", "wav"},
-                                         TTimingCase{"DummyMidi", "dummy", "mid"},
-                                         TTimingCase{"NoServerNoMusic", nullptr, ""},
-                                         TTimingCase{"NoServerWav", nullptr, "wav"}),
-                         [](const testing::TestParamInfo<TTimingCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "CupsServer.h"
+#include "Deadline.h"
 #include "PdfPlacement.h"
 #include "PrinterSetupForm.h"
 #include "QtPrinterPlatform.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -61,10 +63,17 @@ protected:
     void SetUp() override
     {
         if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
-            GTEST_SKIP() << "no CUPS server can be started here: " << reason;
+            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
         FServer = std::make_unique<TCupsServer>();
         FServer->UseForThisProcess();
         FServer->AddPdfQueue(TPdfQueue{});
+    }
+    // Here rather than in the destructor, so that a server that will not
+    // stop fails the test.
+    void TearDown() override
+    {
+        if (FServer)
+            FServer->Stop();
     }
 
     std::unique_ptr<TCupsServer> FServer;
@@ -232,8 +241,13 @@ TEST_F(CupsPrinterTest, AnAbandonedDocumentLeavesNoJob)
     const std::string pdf = FServer->WaitForPdf(0, 20s);
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(TCupsServer::JobTitle(pdf), "Pexaro.");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(FServer->FinishedPdfs().size(), 1u);
+    // Once the server has done with every job, one sent for the abandoned
+    // document would have landed too; and the server numbers its jobs from
+    // 1, so the printed one was the first it was given.
+    ASSERT_TRUE(WaitUntil([&] { return FServer->ActiveJobs() == 0; }, 20s))
+        << "the server still holds " << FServer->ActiveJobs() << " job(s)";
+    EXPECT_EQ(FServer->FinishedPdfs(), std::vector<std::string>{pdf});
+    EXPECT_EQ(std::filesystem::path(pdf).filename(), "job-1.pdf");
 }
 
 TEST_F(CupsPrinterTest, AJobTheQueueRefusesIsReported)
@@ -299,36 +313,15 @@ TEST_F(CupsPrinterTest, AStoppedServerMeansNoPrinterAndNothingHangs)
                 noticed, static_cast<long long>(timer.elapsed()));
 }
 
-TEST_F(CupsPrinterTest, StartUpFigures)
+TEST_F(CupsPrinterTest, AnUnreachableServerMeansNoPrinter)
 {
-    struct TCase {
-        const char* Name;
-        std::string Server;  // "" for the running test server
-    };
-    const TCase cases[] = {
-        {"reachable test server", ""},
-        {"socket that does not exist", FServer->OutputFolder() + "/none.sock"},
-        {"port where nothing listens", "127.0.0.1:9"},
-    };
-    for (const auto& c : cases) {
-        if (c.Server.empty()) {
-            FServer->UseForThisProcess();
-        } else {
-            setenv("CUPS_SERVER", c.Server.c_str(), 1);
-            cupsSetServer(nullptr);
-        }
-        QElapsedTimer timer;
-        timer.start();
-        {
-            TQtPrinterPlatform platform;
-            TRvPrinter printer(platform);
-            const long long made = timer.elapsed();
-            std::printf("[ figure ] start-up with %s: printer object made in %lld ms, %d printer(s)\n", c.Name, made,
-                        printer.PrintersInfo().Count());
-            if (!c.Server.empty()) {
-                EXPECT_THROW(printer.CheckNoPrinter(), ERvPrinterNoPrinter);
-            }
-        }
+    for (const std::string& server : {FServer->OutputFolder() + "/none.sock", std::string("127.0.0.1:9")}) {
+        setenv("CUPS_SERVER", server.c_str(), 1);
+        cupsSetServer(nullptr);
+        TQtPrinterPlatform platform;
+        TRvPrinter printer(platform);
+        EXPECT_EQ(printer.PrintersInfo().Count(), 0) << server;
+        EXPECT_THROW(printer.CheckNoPrinter(), ERvPrinterNoPrinter) << server;
     }
     FServer->UseForThisProcess();
 }

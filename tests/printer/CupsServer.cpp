@@ -2,9 +2,12 @@
 
 #include <cups/cups.h>
 
+#include "Deadline.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +50,13 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-// Starts program with arguments, its output to log; returns its process id.
+// How long cupsd and the administration tools may take to do as they are
+// told; they normally need well under a second.
+constexpr std::chrono::seconds kCommandLimit(30);
+constexpr std::chrono::seconds kStopLimit(15);
+
+// Starts program with arguments in a process group of its own (so that what
+// it starts can be ended with it), its output to log; returns its process id.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log)
 {
     std::vector<char*> argv;
@@ -58,20 +67,17 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
     return pid;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Points(double value)
@@ -142,7 +148,7 @@ TCupsServer::TCupsServer()
     try {
         Start();
     } catch (...) {
-        Stop();
+        Halt();
         std::error_code ignored;
         if (!FRoot.empty())
             fs::remove_all(FRoot, ignored);
@@ -212,6 +218,7 @@ void TCupsServer::Start()
         }
         int status = 0;
         if (waitpid(FPid, &status, WNOHANG) == FPid) {
+            kill(-FPid, SIGKILL);
             FPid = -1;
             throw std::runtime_error("cupsd ended at start:\n" + Log());
         }
@@ -223,7 +230,11 @@ void TCupsServer::Start()
 
 TCupsServer::~TCupsServer()
 {
-    Stop();
+    // A destructor cannot throw: a test that wants a server that hangs on
+    // stopping to fail calls Stop() itself.
+    if (!Halt())
+        std::fprintf(stderr, "cupsd did not end within %lld s of SIGTERM and was killed\n",
+                     static_cast<long long>(kStopLimit.count()));
     std::error_code ignored;
     fs::remove_all(FRoot, ignored);
 }
@@ -236,14 +247,13 @@ void TCupsServer::UseForThisProcess() const
 
 void TCupsServer::Run(const std::vector<std::string>& arguments) const
 {
-    const std::string log = FRoot + "/log/commands";
     std::vector<std::string> full = arguments;
     // -h names the server on the command line, so that the tools never fall
     // back to the machine's own.
     full.insert(full.begin() + 1, {"-h", FSocket});
-    const pid_t pid = Spawn(full, log);
-    if (Wait(pid) != 0)
-        throw std::runtime_error(arguments[0] + " failed:\n" + ReadFile(log));
+    const TRunOutcome outcome = RunWithin(full, kCommandLimit);
+    if (!outcome.Succeeded())
+        throw std::runtime_error(outcome.Describe() + "\n" + Log());
 }
 
 void TCupsServer::AddPdfQueue(const TPdfQueue& queue)
@@ -285,6 +295,18 @@ std::vector<std::string> TCupsServer::FinishedPdfs() const
     return paths;
 }
 
+int TCupsServer::ActiveJobs() const
+{
+    http_t* http = httpConnect2(FSocket.c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return count;
+}
+
 std::string TCupsServer::WaitForPdf(std::size_t already, std::chrono::milliseconds timeout) const
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -298,15 +320,26 @@ std::string TCupsServer::WaitForPdf(std::size_t already, std::chrono::millisecon
     }
 }
 
-void TCupsServer::Stop()
+bool TCupsServer::Halt()
 {
     if (FPid <= 0)
-        return;
+        return true;
     kill(FPid, SIGTERM);
-    Wait(FPid);
+    // Past the limit WaitForChild kills cupsd; whatever it had started
+    // (filters, backends) goes with its process group either way.
+    const bool ended = WaitForChild(FPid, kStopLimit).has_value();
+    kill(-FPid, SIGKILL);
     FPid = -1;
     std::error_code ignored;
     fs::remove(FSocket, ignored);
+    return ended;
+}
+
+void TCupsServer::Stop()
+{
+    if (!Halt())
+        throw std::runtime_error("cupsd did not end within " + std::to_string(kStopLimit.count()) +
+                                 " s of SIGTERM and was killed:\n" + Log());
 }
 
 std::string TCupsServer::Log() const

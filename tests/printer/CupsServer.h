@@ -43,7 +43,8 @@ public:
     void UseForThisProcess() const;
 
     // Adds (or replaces) an enabled queue that accepts jobs. Throws
-    // std::runtime_error when lpadmin fails.
+    // std::runtime_error when lpadmin fails or does not end within 30 s (it
+    // is then killed), as do RemoveQueue, SetAccepting and SetDefault.
     void AddPdfQueue(const TPdfQueue& queue);
     void RemoveQueue(const std::string& name);
     // Makes the queue accept or reject jobs (cupsaccept / cupsreject).
@@ -57,16 +58,23 @@ public:
     // Waits until more than `already` PDFs have landed and returns the newest;
     // "" when none came in time.
     std::string WaitForPdf(std::size_t already, std::chrono::milliseconds timeout) const;
+    // The jobs of any queue that are pending, held or printing; -1 when the
+    // server cannot be asked.
+    int ActiveJobs() const;
     // The title of the job whose PDF is pdf (one of FinishedPdfs), as the
     // queue's backend recorded it; "" when it recorded none.
     static std::string JobTitle(const std::string& pdf);
 
     // Stops the server (also done by the destructor); its socket goes away.
+    // Throws std::runtime_error when cupsd does not end within 15 s of
+    // SIGTERM; it is killed then, with everything it started.
     void Stop();
     bool Running() const { return FPid > 0; }
 
 private:
     void Start();
+    // Stop's work; false when cupsd had to be killed.
+    bool Halt();
     void Run(const std::vector<std::string>& arguments) const;
     std::string Log() const;
 

@@ -3,6 +3,7 @@
 // the print dialog confirmed as a user would, the PDF that comes out measured.
 
 #include "CupsServer.h"
+#include "Deadline.h"
 #include "FakePrinter.h"
 #include "Fixtures.h"
 #include "PdfPlacement.h"
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
-            GTEST_SKIP() << "no CUPS server can be started here: " << reason;
+            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
         Server = std::make_unique<TCupsServer>();
         Server->UseForThisProcess();
         // 10 × 15 mm margins at 300 dpi: the printable offset shows on paper.
@@ -62,6 +63,16 @@ protected:
         Platform = std::make_unique<TQtPrinterPlatform>();
         Printer = std::make_unique<TRvPrinter>(*Platform);
         Dialog = std::make_unique<TF_Print>(Desktop, *Printer);
+    }
+    // The server goes last, and here rather than in its destructor, so that
+    // one that will not stop fails the test.
+    void TearDown() override
+    {
+        Dialog.reset();
+        Printer.reset();
+        Platform.reset();
+        if (Server)
+            Server->Stop();
     }
 
     TTempFolder Folder;

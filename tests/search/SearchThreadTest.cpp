@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -8,19 +9,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "PictureList.h"
+#include "SlowWalkTree.h"
 #include "TempFolder.h"
 #include "U_Thread.h"
 
 namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point Start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
 
 // The paths below Root, in list order.
 std::vector<std::string> Search(const std::string& Root, std::vector<std::string>* OnDisk = nullptr)
@@ -234,6 +248,34 @@ TEST(SearchThread, ReturnsToFoldersAfterDeepSubtrees)
     EXPECT_EQ(Found, Expected);
 }
 
+// What Fd gives until its writer closes it, waiting at most Limit in all;
+// nothing when the writer still holds it open by then.
+std::optional<std::string> ReadUntilClosed(int Fd, std::chrono::milliseconds Limit)
+{
+    const TClock::time_point Deadline = TClock::now() + Limit;
+    std::string Text;
+    for (;;) {
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+        if (Left <= 0)
+            return std::nullopt;
+        pollfd Readable{Fd, POLLIN, 0};
+        const int Ready = poll(&Readable, 1, static_cast<int>(Left));
+        if (Ready <= 0) {
+            if (Ready < 0 && errno != EINTR)
+                return std::nullopt;
+            continue;
+        }
+        char Buffer[256];
+        const ssize_t Size = read(Fd, Buffer, sizeof Buffer);
+        if (Size == 0)
+            return Text;
+        if (Size < 0 && errno != EINTR)
+            return std::nullopt;
+        if (Size > 0)
+            Text.append(Buffer, static_cast<std::size_t>(Size));
+    }
+}
+
 TEST(SearchThread, SkipsFoldersThatCannotBeRead)
 {
     TTempFolder Tree;
@@ -250,7 +292,7 @@ TEST(SearchThread, SkipsFoldersThatCannotBeRead)
     ASSERT_GE(Child, 0);
     if (Child == 0) {
         close(Pipe[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
         TPictureList List("en_US");
         TMyThread Thread(true, &List, Tree.Text());
@@ -262,18 +304,17 @@ TEST(SearchThread, SkipsFoldersThatCannotBeRead)
         _exit(Written ? 0 : 1);
     }
     close(Pipe[1]);
-    std::string Text;
-    char Buffer[256];
-    for (ssize_t Size; (Size = read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
-        Text.append(Buffer, Size);
+    const std::optional<std::string> Text = ReadUntilClosed(Pipe[0], std::chrono::seconds(30));
     close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    ASSERT_TRUE(WIFEXITED(Status));
-    if (WEXITSTATUS(Status) == 2)
-        GTEST_SKIP() << "cannot become nobody";
-    ASSERT_EQ(WEXITSTATUS(Status), 0);
-    EXPECT_EQ(Text, "a/x.jpg\nz.jpg\n");
+    // A child that has closed its end is about to exit; one that has not by
+    // now is killed at once.
+    const std::optional<int> Status = WaitForChild(Child, Text ? std::chrono::seconds(10) : std::chrono::seconds(0));
+    ASSERT_TRUE(Text && Status) << "the walk as nobody did not end within 30 s";
+    ASSERT_TRUE(WIFEXITED(*Status)) << "the walk as nobody ended with signal " << WTERMSIG(*Status);
+    if (WEXITSTATUS(*Status) == 2)
+        PEXARO_SKIP_UNLESS_CI("cannot become nobody");
+    ASSERT_EQ(WEXITSTATUS(*Status), 0);
+    EXPECT_EQ(*Text, "a/x.jpg\nz.jpg\n");
 }
 
 TEST(SearchThread, RunsOnItsOwnThreadAndHandsOverWhenDone)
@@ -281,62 +322,66 @@ TEST(SearchThread, RunsOnItsOwnThreadAndHandsOverWhenDone)
     TTempFolder Tree;
     for (int i = 0; i < 200; ++i)
         Tree.MakeFile(std::string("f") + std::to_string(i % 7) + "/P" + std::to_string(i) + ".JPG");
-    TPictureList List("en_US");
-    {
-        TMyThread Thread(false, &List, Tree.Text());
-        Thread.wait();
-        EXPECT_TRUE(Thread.SearchDone());
+    auto List = std::make_unique<TPictureList>("en_US");
+    auto Thread = std::make_unique<TMyThread>(false, List.get(), Tree.Text());
+    if (!Thread->wait(QDeadlineTimer(30000))) {
+        ADD_FAILURE() << "the search of 200 pictures did not end within 30 s";
+        Thread->RequestStop();
+        if (!Thread->wait(QDeadlineTimer(5000))) {
+            // Its destruction would wait for it for ever: the thread and its
+            // list are left to the end of the process instead.
+            ADD_FAILURE() << "the search did not stop within 5 s of being asked to";
+            (void)Thread.release();
+            (void)List.release();
+        }
+        return;
     }
-    EXPECT_TRUE(List.Finished());
-    EXPECT_EQ(List.Count(), 200);
-}
-
-// Creates Folders folders f0, f1 ... below Root, each holding Files pictures.
-void WriteFolders(const std::string& Root, int Folders, int Files)
-{
-    for (int f = 0; f < Folders; ++f) {
-        const std::string Folder = Root + "f" + std::to_string(f);
-        ASSERT_EQ(mkdir(Folder.c_str(), 0755), 0);
-        const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(Fd, 0);
-        for (int i = 0; i < Files; ++i)
-            close(openat(Fd, ("p" + std::to_string(i) + ".jpg").c_str(), O_WRONLY | O_CREAT, 0644));
-        close(Fd);
-    }
+    EXPECT_TRUE(Thread->SearchDone());
+    Thread.reset();
+    EXPECT_TRUE(List->Finished());
+    EXPECT_EQ(List->Count(), 200);
 }
 
 // Ending the program destroys the thread: the walk stops at its next entry.
+// Destroyed soon after its start, it ends in a small fraction of the time a whole
+// walk of the tree takes; one that ran on to its end would take about all of
+// it (the tree is finite, so the destruction ends either way). The whole walk
+// is timed after the destruction, which left nearly every entry unwalked: the
+// first walk over entries just made is slower than later ones, and so both
+// walks meet them afresh.
 TEST(SearchThread, DestructionStopsTheWalk)
 {
     TTempFolder Tree;
-    constexpr int Folders = 40;
-    WriteFolders(Tree.Text(), Folders, 1000);
-    auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Search(Tree.Text()).size(), static_cast<std::size_t>(Folders * 1000));
-    const double WholeWalk =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    auto Start = TClock::now();
+    const int Pictures = WriteSlowWalkTree(Tree.Text());
+    const double Making = MillisecondsSince(Start);
 
-    // The walk opens every folder it enters: once it has opened one of the
-    // folders, whichever comes first, it is under way.
+    // The walk opens every folder it enters: once it has opened the one
+    // whose links take it long, it is under way.
     const int Watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(Watch, 0);
-    for (int f = 0; f < Folders; ++f)
-        ASSERT_GE(inotify_add_watch(Watch, (Tree.Text() + "f" + std::to_string(f)).c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(Watch, (Tree.Text() + "pictures").c_str(), IN_OPEN), 0);
     auto List = std::make_unique<TPictureList>("en_US");
     auto Thread = std::make_unique<TMyThread>(false, List.get(), Tree.Text());
     pollfd Event{Watch, POLLIN, 0};
-    ASSERT_EQ(poll(&Event, 1, 10000), 1);
+    const int Opened = poll(&Event, 1, 10000);
     close(Watch);
-    Start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Opened, 1) << "the walk on its thread did not open the folder of pictures within 10 s";
+    Start = TClock::now();
     Thread.reset();
-    const double Stopping = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    Start = std::chrono::steady_clock::now();
+    const double Stopping = MillisecondsSince(Start);
+    Start = TClock::now();
     List.reset();
-    const double Freeing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    std::printf("[ figures  ] whole walk of %d pictures %.1f ms; during the walk, destroying the thread %.2f ms, "
-                "then the list %.2f ms\n",
-                Folders * 1000, WholeWalk, Stopping, Freeing);
-    EXPECT_LT(Stopping + Freeing, 5000.0);
+    const double Freeing = MillisecondsSince(Start);
+
+    Start = TClock::now();
+    EXPECT_EQ(Search(Tree.Text()).size(), static_cast<std::size_t>(Pictures));
+    const double WholeWalk = MillisecondsSince(Start);
+    std::printf("[ figures  ] a tree of %d pictures made in %.1f ms, walked whole in %.1f ms; during the walk, "
+                "destroying the thread %.2f ms, then the list %.2f ms\n",
+                Pictures, Making, WholeWalk, Stopping, Freeing);
+    EXPECT_LT(Stopping + Freeing, WholeWalk / 10) << "destroying the thread during the walk took " << Stopping + Freeing
+                                                  << " ms, a whole walk " << WholeWalk << " ms";
 }
 
 // A stopped search hands nothing over: the list is being freed.

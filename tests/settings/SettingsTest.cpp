@@ -1,16 +1,22 @@
 #include "Settings.h"
+#include "Deadline.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 void PrintTo(const TSettings& s, std::ostream* os)
@@ -218,14 +224,33 @@ TEST(TSettingsFile, FolderOfThatNameCountsAsNoFile)
     EXPECT_EQ(ReadSettings(folder.File("pexaro.ini")), TSettings{});
 }
 
+// The super-user reads any file, so as root the file is read in a child that
+// has become nobody; its exit status tells what it read.
 TEST(TSettingsFile, UnreadableFileGivesKeyDefaults)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     const TTempFolder folder;
     const std::string path = WriteIni(folder, "[DEF]\nTIME=7\n");
     fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(ReadSettings(path), KeyDefaults());
+    if (geteuid() != 0) {
+        EXPECT_EQ(ReadSettings(path), KeyDefaults());
+        return;
+    }
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const TSettings expected = KeyDefaults();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(ReadSettings(path) == expected ? 0 : 1);
+    }
+    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the read as nobody did not end within 30 s";
+    ASSERT_TRUE(WIFEXITED(*status)) << "the read as nobody ended with signal " << WTERMSIG(*status);
+    if (WEXITSTATUS(*status) == 2)
+        PEXARO_SKIP_UNLESS_CI("cannot become nobody");
+    EXPECT_EQ(WEXITSTATUS(*status), 0)
+        << "read as nobody, the unreadable file gave other settings than the keys' defaults";
 }
 
 // The text as UTF-16 with a byte order mark, as Windows editors save it.

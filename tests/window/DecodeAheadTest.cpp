@@ -38,7 +38,8 @@ QRgb Centre(TF_Form& form)
 // Waits until the picture the next step shows has been decoded ahead.
 void WaitUntilNextIsPrepared(TF_Form& form)
 {
-    ASSERT_TRUE(WaitFor([&] { return form.PreparedPicturePath() == form.Pictures().DiskPath(form.NextIndex()); }));
+    ASSERT_TRUE(WaitFor([&] { return form.PreparedPicturePath() == form.Pictures().DiskPath(form.NextIndex()); }))
+        << "picture " << form.NextIndex() << " was not decoded ahead within 30 s";
 }
 
 void WithoutDecodeAhead(TTempFolder&, TFormOptions& options)
@@ -95,7 +96,8 @@ TEST(DecodeAhead, TheFirstPictureIsDecodedWhileThePollIsPending)
     TFormFixture fixture(pictures.Text());
     TF_Form& form = *fixture.Form;
     // Nothing but the event loop runs here: the poll has not been called.
-    ASSERT_TRUE(WaitFor([&] { return !form.PreparedPicturePath().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form.PreparedPicturePath().empty(); }))
+        << "the first picture was not decoded within 30 s of the search";
     EXPECT_TRUE(form.Searching());
     EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
     fixture.StartShow();
@@ -226,7 +228,8 @@ TEST(DecodeAhead, TheWindowGoesWhileADecodeIsRunning)
     WriteJpeg(pictures.File("b.jpg"), 4000, 3000, PhotoPattern(4000, 3000, 7));
     TFormFixture fixture(pictures.Text());
     fixture.StartShow();
-    ASSERT_TRUE(WaitFor([&] { return fixture.Form->PreparingPicture(); }));
+    ASSERT_TRUE(WaitFor([&] { return fixture.Form->PreparingPicture(); }))
+        << "the decode of the second picture did not start within 30 s";
     fixture.Form.reset();
     EXPECT_TRUE(fixture.Desktop.Messages.empty());
 }

@@ -5,10 +5,13 @@
 
 #include "Controls.h"
 #include "PexaroError.h"
+#include "PictureList.h"
+#include "SlowWalkTree.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "U_Thread.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -17,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 
 namespace {
 
@@ -243,7 +245,7 @@ TEST(ErrorReport, TheApplicationCatchesWhatEscapesAnEvent)
     QTimer::singleShot(0, [] { throw std::runtime_error("timer failed"); });
     bool later = false;
     QTimer::singleShot(5, [&] { later = true; });
-    ASSERT_TRUE(WaitFor([&] { return later; }));
+    ASSERT_TRUE(WaitFor([&] { return later; })) << "the later timer did not fire within 30 s";
     ASSERT_EQ(TestDesktop().Messages.size(), 1u);
     EXPECT_EQ(TestDesktop().Messages[0].Text, "timer failed.");
     EXPECT_EQ(TestDesktop().Messages[0].Caption, "Pexaro Ver2.4");
@@ -257,17 +259,23 @@ TEST_F(FormControls, SearchPanelButtonEndsTheProgram)
     EXPECT_EQ(fixture.Desktop.Terminations, 1);
 }
 
-// A tree big enough that the walk is still running when the test looks.
-void WriteManyFolders(const TTempFolder& root, int count)
+// How long a whole walk of root takes, on this thread, in milliseconds.
+double WholeWalkMs(const std::string& root)
 {
-    for (int i = 0; i < count; ++i)
-        std::filesystem::create_directories(root.File("d" + std::to_string(i / 200) + "/e" + std::to_string(i)));
+    TPictureList list;
+    TMyThread walk(true, &list, root);
+    QElapsedTimer clock;
+    clock.start();
+    walk.Execute();
+    return clock.nsecsElapsed() / 1e6;
 }
 
 TEST_F(FormControls, EndingDuringTheSearchStopsTheWalkBeforeTheListGoes)
 {
-    WriteManyFolders(Pictures, 20000);
+    WriteSlowWalkTree(Pictures.Text());
     std::atomic<bool> walkEnded{false};
+    QElapsedTimer clock;
+    qint64 closing = 0;
     {
         TFormFixture fixture(Pictures.Text());
         ASSERT_TRUE(fixture.Form->Searching());
@@ -276,23 +284,32 @@ TEST_F(FormControls, EndingDuringTheSearchStopsTheWalkBeforeTheListGoes)
             thread, &QThread::finished, thread, [&] { walkEnded = true; }, Qt::DirectConnection);
         QTest::mouseClick(fixture.Form->Button1, Qt::LeftButton);
         EXPECT_EQ(fixture.Desktop.Terminations, 1);
+        clock.start();
+        fixture.Form.reset();
+        closing = clock.nsecsElapsed();
     }
     // The window is gone only after the walk has ended; a walk still writing
     // into the freed picture list would be caught by the sanitizers.
     EXPECT_TRUE(walkEnded);
+    // And it stopped the walk rather than wait for its end. The whole walk is
+    // timed afterwards, so that both walks meet the entries afresh: the first
+    // walk over entries just made is the slower one.
+    const double wholeWalk = WholeWalkMs(Pictures.Text());
+    EXPECT_LT(closing / 1e6, wholeWalk / 10)
+        << "closing the window during the search took " << closing / 1e6 << " ms, a whole walk " << wholeWalk << " ms";
 }
 
 TEST_F(FormControls, SearchPanelCaptionBlinksWhileTheWalkRuns)
 {
-    WriteManyFolders(Pictures, 20000);
+    WriteSlowWalkTree(Pictures.Text());
     TFormFixture fixture(Pictures.Text());
     TF_Form& form = *fixture.Form;
     form.show();
     ASSERT_TRUE(form.Label1->isVisible());
-    // Each poll that finds the walk still running flips the caption.
+    // Each poll that finds the walk still running flips the caption; the
+    // walk takes seconds, the polls a moment.
     for (bool visibleAfter : {false, true, false}) {
-        if (form.SearchThread()->SearchDone())
-            GTEST_SKIP() << "the walk ended before the polls";
+        ASSERT_FALSE(form.SearchThread()->SearchDone()) << "the walk ended before the polls";
         form.Timer1Timer();
         EXPECT_EQ(form.Label1->isVisible(), visibleAfter);
         EXPECT_TRUE(form.Panel1->isVisible());

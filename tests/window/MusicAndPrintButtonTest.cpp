@@ -232,16 +232,39 @@ struct TPrintShow {
     TF_Print Dialog;
 };
 
+// Closes the dialog each time it opens, as soon as its event loop runs, and
+// counts the openings, and those that were modal: a dialog opened once too
+// often is counted rather than left waiting for a user.
+class TDialogCloser : public QObject {
+public:
+    explicit TDialogCloser(QDialog& dialog) : FDialog(dialog) { dialog.installEventFilter(this); }
+    ~TDialogCloser() override { FDialog.removeEventFilter(this); }
+
+    int Opened = 0;
+    int OpenedModally = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &FDialog && event->type() == QEvent::Show) {
+            ++Opened;
+            OpenedModally += FDialog.isModal() ? 1 : 0;
+            QTimer::singleShot(0, &FDialog, [this] { FDialog.reject(); });
+        }
+        return false;
+    }
+
+private:
+    QDialog& FDialog;
+};
+
 TEST(PrintButton, PausesTheShowAndOpensTheDialogModallyOnThePictureOnShow)
 {
     TPrintShow show({{"PDF", 0}});
-    bool shownModally = false;
-    QTimer::singleShot(0, &show.Dialog, [&] {
-        shownModally = show.Dialog.isVisible() && show.Dialog.isModal();
-        show.Dialog.reject();
-    });
+    TDialogCloser closer(show.Dialog);
     show.Form().B_Print->click();
-    EXPECT_TRUE(shownModally);
+    EXPECT_EQ(closer.Opened, 1);
+    EXPECT_EQ(closer.OpenedModally, 1);
     EXPECT_FALSE(show.Dialog.isVisible());
     EXPECT_TRUE(show.Form().Paused());
     EXPECT_TRUE(show.Form().B_GoStop->isChecked());

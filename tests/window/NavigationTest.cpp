@@ -49,11 +49,18 @@ struct TShow {
     }
     TF_Form& Form() { return *Fixture.Form; }
     int Ended() const { return Fixture.Desktop.Terminations; }
-    // Moves forward until index is on show.
+    // Moves forward until index is on show: within one round of the list, or
+    // it never comes.
     void GoTo(int index)
     {
-        while (Form().CurrentIndex() != index)
+        for (int steps = 0; Form().CurrentIndex() != index; ++steps) {
+            if (steps > Form().Pictures().Count()) {
+                ADD_FAILURE() << "picture " << index << " did not come on show in " << steps
+                              << " steps forward; the show stands at " << Form().CurrentIndex();
+                return;
+            }
             Release(&Form(), Qt::Key_Right);
+        }
     }
 
     TTempFolder Root;

@@ -33,7 +33,7 @@ void TFormFixture::StartShow()
         if (Form->Searching())
             Run(&TF_Form::Timer1Timer);
         return !Form->Searching();
-    }));
+    })) << "the search did not end within 30 s";
 }
 
 void TFormFixture::Run(void (TF_Form::*handler)())
