@@ -9,10 +9,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "FileAccess.h"
 #include "MidiLength.h"
 #include "PathText.h"
 #include "PexaroError.h"
@@ -37,8 +37,7 @@ constexpr off_t kMidiReadLimit = 16 << 20;
 
 bool IsReadableFile(const std::string& Path)
 {
-    struct stat Info;
-    return !Path.empty() && stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && access(Path.c_str(), R_OK) == 0;
+    return !Path.empty() && IsRegularFile(Path) && access(Path.c_str(), R_OK) == 0;
 }
 
 // True when one of the paths SDL_mixer would hand to FluidSynth (separated by
@@ -198,17 +197,14 @@ void TSdlMediaPlayer::Open()
 
     // Opened without blocking and checked before SDL reads it: a pipe or a
     // device put in the track's place must not hang the user-interface thread.
-    const int Descriptor = open(FDiskPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Descriptor < 0)
-        throw EFOpenError(FFileName, std::strerror(errno));
-    struct stat Info;
-    if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        close(Descriptor);
-        throw EFOpenError(FFileName, "not a regular file");
-    }
+    TRegularFile Track;
+    if (const int Error = Track.Open(FDiskPath); Error != 0)
+        throw EFOpenError(FFileName, Error == EISDIR || Error == ENXIO ? "not a regular file" : std::strerror(Error));
+    const off_t Size = static_cast<off_t>(Track.Size());
+    const int Descriptor = Track.Release();
     fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
     const Mix_MusicType Type = TypeOfName(FDiskPath);
-    const double Seconds = Type == MUS_MID ? MidiFileSeconds(Descriptor, Info.st_size) : -1;
+    const double Seconds = Type == MUS_MID ? MidiFileSeconds(Descriptor, Size) : -1;
     std::FILE* Stream = fdopen(Descriptor, "rb");
     if (!Stream) {
         close(Descriptor);
