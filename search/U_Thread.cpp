@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "FileAccess.h"
 #include "PathText.h"
 #include "PictureList.h"
 
@@ -33,7 +35,7 @@ struct TItem {
 // One folder on the way down. Its listing is read whole on entry, so that only
 // its descriptor stays open, and that only while subfolders are left to open.
 struct TFrame {
-    int Fd = -1;
+    TFileDescriptor Fd;
     bool Lost = false;
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -41,6 +43,10 @@ struct TFrame {
     std::string Names;
     std::vector<TItem> Items;
     std::size_t Next = 0;
+};
+
+struct TDirCloser {
+    void operator()(DIR* Dir) const { closedir(Dir); }
 };
 
 bool IsPictureName(const std::string& Name)
@@ -60,7 +66,7 @@ public:
 
 private:
     bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
-    void Enter(int Fd, bool ThroughLink);
+    void Enter(TFileDescriptor Fd, bool ThroughLink);
     int OpenTop();
     void CloseShallowest();
     void Pop();
@@ -85,10 +91,10 @@ TWalker::~TWalker()
 void TWalker::Walk(const std::string& Root)
 {
     FFolder = Root;
-    const int Fd = open(Root.c_str(), FolderFlags);
-    if (Fd < 0)
+    TFileDescriptor Fd(open(Root.c_str(), FolderFlags));
+    if (!Fd.IsOpen())
         return;
-    Enter(Fd, false);
+    Enter(std::move(Fd), false);
     while (!FStack.empty() && !Stopped()) {
         TFrame& Top = FStack.back();
         if (Top.Next == Top.Items.size()) {
@@ -105,12 +111,12 @@ void TWalker::Walk(const std::string& Root)
         const int Parent = OpenTop();
         if (Parent < 0)
             continue;
-        const int Fd2 = openat(Parent, FName.c_str(), FolderFlags);
-        if (Fd2 < 0)
+        TFileDescriptor Fd2(openat(Parent, FName.c_str(), FolderFlags));
+        if (!Fd2.IsOpen())
             continue;
         FFolder += FName;
         FFolder += '/';
-        Enter(Fd2, Item.Kind == TKind::LinkedFolder);
+        Enter(std::move(Fd2), Item.Kind == TKind::LinkedFolder);
     }
 }
 
@@ -122,38 +128,32 @@ void TWalker::Walk(const std::string& Root)
 // (two links to the next folder on each of twenty levels make a million
 // paths), so a folder is walked through a link only once. A real subfolder is
 // always walked: a tree without links is listed whole, as it stands.
-void TWalker::Enter(int Fd, bool ThroughLink)
+void TWalker::Enter(TFileDescriptor Fd, bool ThroughLink)
 {
     struct stat Info;
-    if (fstat(Fd, &Info) != 0) {
-        close(Fd);
+    if (fstat(Fd.Get(), &Info) != 0)
         return;
-    }
     for (const TFrame& Frame : FStack)
-        if (Frame.Device == Info.st_dev && Frame.Inode == Info.st_ino) {
-            close(Fd);
+        if (Frame.Device == Info.st_dev && Frame.Inode == Info.st_ino)
             return;
-        }
     const bool WalkedBefore = !FWalked.emplace(Info.st_dev, Info.st_ino).second;
-    if (ThroughLink && WalkedBefore) {
-        close(Fd);
+    if (ThroughLink && WalkedBefore)
         return;
-    }
-    const int ListFd = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    DIR* Dir = ListFd < 0 ? nullptr : fdopendir(ListFd);
-    if (Dir == nullptr) {
-        if (ListFd >= 0)
-            close(ListFd);
-        close(Fd);
+    // The listing reads through a descriptor of its own, which closedir takes.
+    TFileDescriptor ListFd(fcntl(Fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!ListFd.IsOpen())
         return;
-    }
+    std::unique_ptr<DIR, TDirCloser> Dir(fdopendir(ListFd.Get()));
+    if (!Dir)
+        return;
+    ListFd.Release();
 
     TFrame Frame;
     Frame.Device = Info.st_dev;
     Frame.Inode = Info.st_ino;
     Frame.FolderSize = FFolder.size();
     bool HasFolders = false;
-    while (const dirent* Entry = readdir(Dir)) {
+    while (const dirent* Entry = readdir(Dir.get())) {
         // A folder may hold millions of entries.
         if (Stopped())
             break;
@@ -171,11 +171,11 @@ void TWalker::Enter(int Fd, bool ThroughLink)
         case DT_UNKNOWN: {
             struct stat Target;
             if (Entry->d_type == DT_UNKNOWN) {
-                if (fstatat(Fd, Name, &Target, AT_SYMLINK_NOFOLLOW) != 0)
+                if (fstatat(Fd.Get(), Name, &Target, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 IsLink = S_ISLNK(Target.st_mode);
             }
-            if (IsLink && fstatat(Fd, Name, &Target, 0) != 0)
+            if (IsLink && fstatat(Fd.Get(), Name, &Target, 0) != 0)
                 continue;
             IsFolder = S_ISDIR(Target.st_mode);
             IsFile = S_ISREG(Target.st_mode);
@@ -192,13 +192,12 @@ void TWalker::Enter(int Fd, bool ThroughLink)
             TItem{static_cast<uint32_t>(Frame.Names.size()), static_cast<uint32_t>(FName.size()), Kind});
         Frame.Names += FName;
     }
-    closedir(Dir);
+    Dir.reset();
 
+    // A folder without subfolders is never opened again.
     if (HasFolders || FStack.empty()) {
-        Frame.Fd = Fd;
+        Frame.Fd = std::move(Fd);
         ++FOpen;
-    } else {
-        close(Fd);
     }
     FStack.push_back(std::move(Frame));
     if (FOpen > MaxOpenFolders)
@@ -211,46 +210,44 @@ int TWalker::OpenTop()
 {
     const std::size_t TopIndex = FStack.size() - 1;
     TFrame& Top = FStack[TopIndex];
-    if (Top.Fd >= 0)
-        return Top.Fd;
+    if (Top.Fd.IsOpen())
+        return Top.Fd.Get();
     if (Top.Lost)
         return -1;
     std::size_t Base = TopIndex;
-    while (FStack[Base].Fd < 0)
+    while (!FStack[Base].Fd.IsOpen())
         --Base;
-    int Fd = FStack[Base].Fd;
+    // The folders between the open ancestor and the top are opened one after
+    // the other; only the last stays.
+    TFileDescriptor Fd;
     for (std::size_t i = Base + 1; i <= TopIndex; ++i) {
         const std::size_t Start = FStack[i - 1].FolderSize;
         const std::string Segment = FFolder.substr(Start, FStack[i].FolderSize - Start - 1);
-        const int Next = openat(Fd, Segment.c_str(), FolderFlags);
-        if (Fd != FStack[Base].Fd)
-            close(Fd);
-        Fd = Next;
+        TFileDescriptor Next(openat(i == Base + 1 ? FStack[Base].Fd.Get() : Fd.Get(), Segment.c_str(), FolderFlags));
+        Fd = std::move(Next);
         struct stat Info;
-        if (Fd >= 0 && (fstat(Fd, &Info) != 0 || Info.st_dev != FStack[i].Device || Info.st_ino != FStack[i].Inode)) {
-            close(Fd);
-            Fd = -1;
-        }
-        if (Fd < 0) {
+        if (Fd.IsOpen() &&
+            (fstat(Fd.Get(), &Info) != 0 || Info.st_dev != FStack[i].Device || Info.st_ino != FStack[i].Inode))
+            Fd.Reset();
+        if (!Fd.IsOpen()) {
             Top.Lost = true;
             return -1;
         }
     }
-    Top.Fd = Fd;
+    Top.Fd = std::move(Fd);
     ++FOpen;
     FLowestMaybeOpen = std::min(FLowestMaybeOpen, TopIndex);
     if (FOpen > MaxOpenFolders)
         CloseShallowest();
-    return Fd;
+    return Top.Fd.Get();
 }
 
 // The root stays open: it is where reopening starts.
 void TWalker::CloseShallowest()
 {
     for (std::size_t i = std::max<std::size_t>(FLowestMaybeOpen, 1); i < FStack.size(); ++i) {
-        if (FStack[i].Fd >= 0) {
-            close(FStack[i].Fd);
-            FStack[i].Fd = -1;
+        if (FStack[i].Fd.IsOpen()) {
+            FStack[i].Fd.Reset();
             --FOpen;
             FLowestMaybeOpen = i + 1;
             return;
@@ -260,10 +257,8 @@ void TWalker::CloseShallowest()
 
 void TWalker::Pop()
 {
-    if (FStack.back().Fd >= 0) {
-        close(FStack.back().Fd);
+    if (FStack.back().Fd.IsOpen())
         --FOpen;
-    }
     FStack.pop_back();
     FLowestMaybeOpen = std::min(FLowestMaybeOpen, FStack.size());
 }
