@@ -1,25 +1,27 @@
 #!/bin/sh
 # Installs what is missing, builds Pexaro and starts the slideshow on FOLDER,
 # or, without one, on a small sample folder that the build generates. FOLDER
-# counts from the folder run.sh is started in, as for any command.
+# counts from the folder run.sh is started in, as for any command. The build is
+# the package preset's (release, no tests), in build/package.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+build="$here/build/package"
 (
   cd "$here"
-  scripts/install-deps
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j"$(nproc)" --target pexaro pexaro-make-sample >/dev/null
+  scripts/install-deps --run
+  cmake --preset package >/dev/null
+  cmake --build --preset package -j"$(nproc)" --target pexaro pexaro-make-sample >/dev/null
 )
 if [ $# -eq 0 ]; then
-  sample="$here/build/release/sample"
+  sample="$build/sample"
   # A sample older than the tool that writes it is written afresh.
-  if [ ! -d "$sample" ] || [ "$here/build/release/pexaro-make-sample" -nt "$sample" ]; then
+  if [ ! -d "$sample" ] || [ "$build/pexaro-make-sample" -nt "$sample" ]; then
     rm -rf "$sample"
-    QT_QPA_PLATFORM=offscreen "$here/build/release/pexaro-make-sample" "$sample"
+    QT_QPA_PLATFORM=offscreen "$build/pexaro-make-sample" "$sample"
   fi
   set -- "$sample"
 elif [ "${1#-}" = "$1" ] && [ ! -d "$1" ]; then
   # The program itself says nothing and shows its own folder instead.
-  echo "run.sh: $1 is not a folder; the show starts on the program's folder, $here/build/release/" >&2
+  echo "run.sh: $1 is not a folder; the show starts on the program's folder, $build/" >&2
 fi
-exec "$here/build/release/pexaro" "$@"
+exec "$build/pexaro" "$@"

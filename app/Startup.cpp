@@ -1,22 +1,6 @@
 #include "Startup.h"
 
-#include <sys/stat.h>
-
-namespace {
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-}  // namespace
+#include "FileAccess.h"
 
 std::string WithTrailingDelimiter(const std::string& folder)
 {

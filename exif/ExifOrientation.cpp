@@ -1,6 +1,7 @@
 #include "ExifOrientation.h"
 
 #include "FileAccess.h"
+#include "TiffBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,45 +23,7 @@ constexpr unsigned char MarkerApp1 = 0xE1;
 constexpr unsigned char MarkerStartOfScan = 0xDA;
 constexpr unsigned char MarkerEndOfImage = 0xD9;
 
-// Positioned reads in a file image; a read that would leave it has no value.
-class TImageBytes {
-public:
-    TImageBytes(const unsigned char* data, std::size_t size) : FData(data), FSize(size) {}
-
-    void SetBigEndian(bool bigEndian) { FBigEndian = bigEndian; }
-
-    const unsigned char* At(std::uint64_t position, std::uint64_t count) const
-    {
-        if (position > FSize || count > FSize - position)
-            return nullptr;
-        return FData + position;
-    }
-
-    std::optional<std::uint16_t> Read16(std::uint64_t position) const
-    {
-        const unsigned char* p = At(position, 2);
-        if (!p)
-            return std::nullopt;
-        return FBigEndian ? std::uint16_t(p[0] << 8 | p[1]) : std::uint16_t(p[1] << 8 | p[0]);
-    }
-
-    std::optional<std::uint32_t> Read32(std::uint64_t position) const
-    {
-        const unsigned char* p = At(position, 4);
-        if (!p)
-            return std::nullopt;
-        if (FBigEndian)
-            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-        return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-    }
-
-private:
-    const unsigned char* FData;
-    std::uint64_t FSize;
-    bool FBigEndian = false;
-};
-
-std::optional<std::uint64_t> FindStartOfImage(const TImageBytes& bytes)
+std::optional<std::uint64_t> FindStartOfImage(const TTiffBytes& bytes)
 {
     for (std::uint64_t i = 0; i < SoiSearchLimit; ++i) {
         const unsigned char* p = bytes.At(i, 2);
@@ -72,7 +35,7 @@ std::optional<std::uint64_t> FindStartOfImage(const TImageBytes& bytes)
     return std::nullopt;
 }
 
-bool IsExifSegment(const TImageBytes& bytes, std::uint64_t payload, std::uint16_t length)
+bool IsExifSegment(const TTiffBytes& bytes, std::uint64_t payload, std::uint16_t length)
 {
     static constexpr unsigned char Identifier[] = {'E', 'x', 'i', 'f', 0, 0};
     // The identifier and a TIFF header of eight bytes must fit in the segment.
@@ -94,7 +57,7 @@ struct TTiffData {
     std::uint64_t End;
 };
 
-std::optional<TTiffData> FindTiffData(const TImageBytes& bytes, std::uint64_t soi, std::uint64_t fileSize)
+std::optional<TTiffData> FindTiffData(const TTiffBytes& bytes, std::uint64_t soi, std::uint64_t fileSize)
 {
     std::uint64_t position = soi + 2;
     for (int segment = 0; segment < SegmentLimit; ++segment) {
@@ -120,7 +83,7 @@ std::optional<TTiffData> FindTiffData(const TImageBytes& bytes, std::uint64_t so
 
 int Orientation(const unsigned char* data, std::size_t size)
 {
-    const TImageBytes file(data, size);
+    const TTiffBytes file(data, size);
     const std::optional<std::uint64_t> soi = FindStartOfImage(file);
     if (!soi)
         return OrientationAsStored;
@@ -132,7 +95,7 @@ int Orientation(const unsigned char* data, std::size_t size)
     // what lies beyond it is the picture, not its tags.
     if (tiff->End < tiff->Begin)
         return OrientationAsStored;
-    TImageBytes bytes(data + tiff->Begin, static_cast<std::size_t>(tiff->End - tiff->Begin));
+    TTiffBytes bytes(data + tiff->Begin, static_cast<std::size_t>(tiff->End - tiff->Begin));
     const unsigned char* order = bytes.At(0, 2);
     if (!order || order[0] != order[1] || (order[0] != 'I' && order[0] != 'M'))
         return OrientationAsStored;

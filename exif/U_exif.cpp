@@ -1,6 +1,7 @@
 #include "U_exif.h"
 
 #include "FileAccess.h"
+#include "TiffBytes.h"
 #include "Utf8OrCp932.h"
 
 #include <cerrno>
@@ -69,41 +70,39 @@ std::string NameFromTable(const TNameRow (&table)[N], unsigned value)
     return UnknownText;
 }
 
-// The file image with positioned reads in the file's byte order. Every read
-// is checked against the image, so no read can leave it.
+// The file image read as the walk reads it: a read that would leave the
+// image is a read error.
 class TFileImage {
 public:
-    TFileImage(const unsigned char* data, std::size_t size) : FData(data), FSize(size) {}
+    TFileImage(const unsigned char* data, std::size_t size) : FBytes(data, size) {}
 
-    std::uint64_t Size() const { return FSize; }
-    const unsigned char* Data() const { return FData; }
-    void SetBigEndian(bool bigEndian) { FBigEndian = bigEndian; }
+    std::uint64_t Size() const { return FBytes.Size(); }
+    const unsigned char* Data() const { return FBytes.Data(); }
+    void SetBigEndian(bool bigEndian) { FBytes.SetBigEndian(bigEndian); }
 
     const unsigned char* At(std::uint64_t position, std::uint64_t count) const
     {
-        if (position > FSize || count > FSize - position)
-            throw EReadError();
-        return FData + position;
+        return Checked(FBytes.At(position, count));
     }
-
-    std::uint16_t Read16(std::uint64_t position) const
-    {
-        const unsigned char* p = At(position, 2);
-        return FBigEndian ? std::uint16_t(p[0] << 8 | p[1]) : std::uint16_t(p[1] << 8 | p[0]);
-    }
-
-    std::uint32_t Read32(std::uint64_t position) const
-    {
-        const unsigned char* p = At(position, 4);
-        if (FBigEndian)
-            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-        return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-    }
+    std::uint16_t Read16(std::uint64_t position) const { return Checked(FBytes.Read16(position)); }
+    std::uint32_t Read32(std::uint64_t position) const { return Checked(FBytes.Read32(position)); }
 
 private:
-    const unsigned char* FData;
-    std::uint64_t FSize;
-    bool FBigEndian = false;
+    static const unsigned char* Checked(const unsigned char* read)
+    {
+        if (!read)
+            throw EReadError();
+        return read;
+    }
+    template <class T>
+    static T Checked(std::optional<T> read)
+    {
+        if (!read)
+            throw EReadError();
+        return *read;
+    }
+
+    TTiffBytes FBytes;
 };
 
 struct TFraction {

@@ -37,23 +37,6 @@ public:
     EReadError() : EPexaroError("ストリームからの読み込みエラー") {}
 };
 
-// The floating-point failures of a fraction, with the program's texts. The
-// reader itself raises none of them: such a field is left empty.
-class EZeroDivide : public EPexaroError {
-public:
-    EZeroDivide() : EPexaroError("0 による浮動小数点数除算") {}
-};
-
-class EInvalidOp : public EPexaroError {
-public:
-    EInvalidOp() : EPexaroError("不正な浮動小数点数演算命令") {}
-};
-
-class EOverflow : public EPexaroError {
-public:
-    EOverflow() : EPexaroError("浮動小数点数のオーバーフロー") {}
-};
-
 // Reads the EXIF summary of the JPEG at `path` into the fourteen out-parameters,
 // which are emptied first on every call. Returns false without opening the file
 // unless the extension is ".jpg" (any case); false when the file does not start

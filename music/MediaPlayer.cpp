@@ -9,10 +9,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "FileAccess.h"
 #include "MidiLength.h"
 #include "PathText.h"
 #include "PexaroError.h"
@@ -37,8 +37,7 @@ constexpr off_t kMidiReadLimit = 16 << 20;
 
 bool IsReadableFile(const std::string& path)
 {
-    struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+    return !path.empty() && IsRegularFile(path) && access(path.c_str(), R_OK) == 0;
 }
 
 // True when one of the paths SDL_mixer would hand to FluidSynth (separated by
@@ -198,17 +197,14 @@ void TSdlMediaPlayer::Open()
 
     // Opened without blocking and checked before SDL reads it: a pipe or a
     // device put in the track's place must not hang the user-interface thread.
-    const int descriptor = open(FDiskPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        throw EFOpenError(FFileName, std::strerror(errno));
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(descriptor);
-        throw EFOpenError(FFileName, "not a regular file");
-    }
+    TRegularFile track;
+    if (const int error = track.Open(FDiskPath); error != 0)
+        throw EFOpenError(FFileName, error == EISDIR || error == ENXIO ? "not a regular file" : std::strerror(error));
+    const off_t size = static_cast<off_t>(track.Size());
+    const int descriptor = track.Release();
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     const Mix_MusicType type = TypeOfName(FDiskPath);
-    const double seconds = type == MUS_MID ? MidiFileSeconds(descriptor, info.st_size) : -1;
+    const double seconds = type == MUS_MID ? MidiFileSeconds(descriptor, size) : -1;
     std::FILE* stream = fdopen(descriptor, "rb");
     if (!stream) {
         close(descriptor);

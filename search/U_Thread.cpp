@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "FileAccess.h"
 #include "PathText.h"
 #include "PictureList.h"
 
@@ -33,7 +35,7 @@ struct TItem {
 // One folder on the way down. Its listing is read whole on entry, so that only
 // its descriptor stays open, and that only while subfolders are left to open.
 struct TFrame {
-    int Fd = -1;
+    TFileDescriptor Fd;
     bool Lost = false;
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -41,6 +43,10 @@ struct TFrame {
     std::string Names;
     std::vector<TItem> Items;
     std::size_t Next = 0;
+};
+
+struct TDirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
 };
 
 bool IsPictureName(const std::string& name)
@@ -60,7 +66,7 @@ public:
 
 private:
     bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
-    void Enter(int fd, bool throughLink);
+    void Enter(TFileDescriptor fd, bool throughLink);
     int OpenTop();
     void CloseShallowest();
     void Pop();
@@ -85,10 +91,10 @@ TWalker::~TWalker()
 void TWalker::Walk(const std::string& root)
 {
     FFolder = root;
-    const int fd = open(root.c_str(), kFolderFlags);
-    if (fd < 0)
+    TFileDescriptor fd(open(root.c_str(), kFolderFlags));
+    if (!fd.IsOpen())
         return;
-    Enter(fd, false);
+    Enter(std::move(fd), false);
     while (!FStack.empty() && !Stopped()) {
         TFrame& top = FStack.back();
         if (top.Next == top.Items.size()) {
@@ -105,12 +111,12 @@ void TWalker::Walk(const std::string& root)
         const int parent = OpenTop();
         if (parent < 0)
             continue;
-        const int fd2 = openat(parent, FName.c_str(), kFolderFlags);
-        if (fd2 < 0)
+        TFileDescriptor fd2(openat(parent, FName.c_str(), kFolderFlags));
+        if (!fd2.IsOpen())
             continue;
         FFolder += FName;
         FFolder += '/';
-        Enter(fd2, item.Kind == TKind::LinkedFolder);
+        Enter(std::move(fd2), item.Kind == TKind::LinkedFolder);
     }
 }
 
@@ -122,38 +128,32 @@ void TWalker::Walk(const std::string& root)
 // (two links to the next folder on each of twenty levels make a million
 // paths), so a folder is walked through a link only once. A real subfolder is
 // always walked: a tree without links is listed whole, as it stands.
-void TWalker::Enter(int fd, bool throughLink)
+void TWalker::Enter(TFileDescriptor fd, bool throughLink)
 {
     struct stat info;
-    if (fstat(fd, &info) != 0) {
-        close(fd);
+    if (fstat(fd.Get(), &info) != 0)
         return;
-    }
     for (const TFrame& frame : FStack)
-        if (frame.Device == info.st_dev && frame.Inode == info.st_ino) {
-            close(fd);
+        if (frame.Device == info.st_dev && frame.Inode == info.st_ino)
             return;
-        }
     const bool walkedBefore = !FWalked.emplace(info.st_dev, info.st_ino).second;
-    if (throughLink && walkedBefore) {
-        close(fd);
+    if (throughLink && walkedBefore)
         return;
-    }
-    const int listFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (dir == nullptr) {
-        if (listFd >= 0)
-            close(listFd);
-        close(fd);
+    // The listing reads through a descriptor of its own, which closedir takes.
+    TFileDescriptor listFd(fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!listFd.IsOpen())
         return;
-    }
+    std::unique_ptr<DIR, TDirCloser> dir(fdopendir(listFd.Get()));
+    if (!dir)
+        return;
+    listFd.Release();
 
     TFrame frame;
     frame.Device = info.st_dev;
     frame.Inode = info.st_ino;
     frame.FolderSize = FFolder.size();
     bool hasFolders = false;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         // A folder may hold millions of entries.
         if (Stopped())
             break;
@@ -171,11 +171,11 @@ void TWalker::Enter(int fd, bool throughLink)
         case DT_UNKNOWN: {
             struct stat target;
             if (entry->d_type == DT_UNKNOWN) {
-                if (fstatat(fd, name, &target, AT_SYMLINK_NOFOLLOW) != 0)
+                if (fstatat(fd.Get(), name, &target, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 isLink = S_ISLNK(target.st_mode);
             }
-            if (isLink && fstatat(fd, name, &target, 0) != 0)
+            if (isLink && fstatat(fd.Get(), name, &target, 0) != 0)
                 continue;
             isFolder = S_ISDIR(target.st_mode);
             isFile = S_ISREG(target.st_mode);
@@ -192,13 +192,12 @@ void TWalker::Enter(int fd, bool throughLink)
             TItem{static_cast<uint32_t>(frame.Names.size()), static_cast<uint32_t>(FName.size()), kind});
         frame.Names += FName;
     }
-    closedir(dir);
+    dir.reset();
 
+    // A folder without subfolders is never opened again.
     if (hasFolders || FStack.empty()) {
-        frame.Fd = fd;
+        frame.Fd = std::move(fd);
         ++FOpen;
-    } else {
-        close(fd);
     }
     FStack.push_back(std::move(frame));
     if (FOpen > kMaxOpenFolders)
@@ -211,46 +210,44 @@ int TWalker::OpenTop()
 {
     const std::size_t topIndex = FStack.size() - 1;
     TFrame& top = FStack[topIndex];
-    if (top.Fd >= 0)
-        return top.Fd;
+    if (top.Fd.IsOpen())
+        return top.Fd.Get();
     if (top.Lost)
         return -1;
     std::size_t base = topIndex;
-    while (FStack[base].Fd < 0)
+    while (!FStack[base].Fd.IsOpen())
         --base;
-    int fd = FStack[base].Fd;
+    // The folders between the open ancestor and the top are opened one after
+    // the other; only the last stays.
+    TFileDescriptor fd;
     for (std::size_t i = base + 1; i <= topIndex; ++i) {
         const std::size_t start = FStack[i - 1].FolderSize;
         const std::string segment = FFolder.substr(start, FStack[i].FolderSize - start - 1);
-        const int next = openat(fd, segment.c_str(), kFolderFlags);
-        if (fd != FStack[base].Fd)
-            close(fd);
-        fd = next;
+        TFileDescriptor next(openat(i == base + 1 ? FStack[base].Fd.Get() : fd.Get(), segment.c_str(), kFolderFlags));
+        fd = std::move(next);
         struct stat info;
-        if (fd >= 0 && (fstat(fd, &info) != 0 || info.st_dev != FStack[i].Device || info.st_ino != FStack[i].Inode)) {
-            close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
+        if (fd.IsOpen() &&
+            (fstat(fd.Get(), &info) != 0 || info.st_dev != FStack[i].Device || info.st_ino != FStack[i].Inode))
+            fd.Reset();
+        if (!fd.IsOpen()) {
             top.Lost = true;
             return -1;
         }
     }
-    top.Fd = fd;
+    top.Fd = std::move(fd);
     ++FOpen;
     FLowestMaybeOpen = std::min(FLowestMaybeOpen, topIndex);
     if (FOpen > kMaxOpenFolders)
         CloseShallowest();
-    return fd;
+    return top.Fd.Get();
 }
 
 // The root stays open: it is where reopening starts.
 void TWalker::CloseShallowest()
 {
     for (std::size_t i = std::max<std::size_t>(FLowestMaybeOpen, 1); i < FStack.size(); ++i) {
-        if (FStack[i].Fd >= 0) {
-            close(FStack[i].Fd);
-            FStack[i].Fd = -1;
+        if (FStack[i].Fd.IsOpen()) {
+            FStack[i].Fd.Reset();
             --FOpen;
             FLowestMaybeOpen = i + 1;
             return;
@@ -260,10 +257,8 @@ void TWalker::CloseShallowest()
 
 void TWalker::Pop()
 {
-    if (FStack.back().Fd >= 0) {
-        close(FStack.back().Fd);
+    if (FStack.back().Fd.IsOpen())
         --FOpen;
-    }
     FStack.pop_back();
     FLowestMaybeOpen = std::min(FLowestMaybeOpen, FStack.size());
 }

@@ -3,7 +3,7 @@
 // photos carry camera data of the kind a camera writes (an EXIF segment in
 // place of the JFIF one), so that the show's EXIF line has something to say.
 
-#include "../tests/exif/ExifBuilder.h"
+#include "ExifBuilder.h"
 
 #include <QBuffer>
 #include <QDir>

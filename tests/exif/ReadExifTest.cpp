@@ -408,9 +408,6 @@ TEST(ReadExifErrors, CarryTheProgramsTexts)
 {
     const std::pair<std::string, std::string> cases[] = {
         {EReadError().what(), "ストリームからの読み込みエラー"},
-        {EZeroDivide().what(), "0 による浮動小数点数除算"},
-        {EInvalidOp().what(), "不正な浮動小数点数演算命令"},
-        {EOverflow().what(), "浮動小数点数のオーバーフロー"},
         {EFOpenError("/p/a.jpg", "Permission denied").what(), "ファイル \"/p/a.jpg\". Permission denied は開けません"},
     };
     for (const auto& [actual, expected] : cases)

@@ -6,9 +6,31 @@
 
 struct stat;
 
-// Opening and mapping picture files so that no file can block the program or
-// make it read more than the file holds. Used by the EXIF reader and the
-// picture loaders; every function may run on any thread.
+// Opening, mapping and looking at the files the program reads (pictures, their
+// camera data, music, pexaro.ini) so that no file can block the program or
+// make it read more than the file holds. Every function may run on any thread.
+
+// Owns one file descriptor and closes it when it goes; -1 is none.
+class TFileDescriptor {
+public:
+    TFileDescriptor() = default;
+    explicit TFileDescriptor(int fd) : FFd(fd) {}
+    ~TFileDescriptor() { Reset(); }
+    TFileDescriptor(TFileDescriptor&& other) noexcept : FFd(other.Release()) {}
+    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept;
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+    int Get() const { return FFd; }
+    bool IsOpen() const { return FFd >= 0; }
+    // Closes the descriptor held, if any, and holds fd instead.
+    void Reset(int fd = -1);
+    // Hands the descriptor to the caller, who closes it; holds none after.
+    int Release();
+
+private:
+    int FFd = -1;
+};
 
 // Opens path as ::open(path, flags) does, also when the path is longer than
 // the system's limit (PATH_MAX): the walk reaches folders of any depth, so the
@@ -20,14 +42,18 @@ int OpenPath(const std::string& path, int flags);
 // -1 with errno set.
 int StatPath(const std::string& path, struct stat& status);
 
+// Whether path names a folder, or a regular file, once links are followed
+// (StatPath). False when it cannot be looked at.
+bool IsFolder(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
 // A regular file open for reading. Opening never blocks: a FIFO or a device
 // put where a picture was expected is refused, not waited for.
 class TRegularFile {
 public:
     TRegularFile() = default;
-    ~TRegularFile();
-    TRegularFile(TRegularFile&& other) noexcept;
-    TRegularFile& operator=(TRegularFile&& other) noexcept;
+    TRegularFile(TRegularFile&& other) noexcept = default;
+    TRegularFile& operator=(TRegularFile&& other) noexcept = default;
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;
 
@@ -36,15 +62,18 @@ public:
     // for anything else that is not a regular file (FIFO, device, socket).
     int Open(const std::string& diskPath);
 
-    bool IsOpen() const { return FFd >= 0; }
-    int Fd() const { return FFd; }
+    bool IsOpen() const { return FFd.IsOpen(); }
+    int Fd() const { return FFd.Get(); }
     // The size fstat reported at the open; nothing beyond it is ever read.
     std::uint64_t Size() const { return FSize; }
     // Whether the file is now shorter than Size() (it was cut while open).
     bool HasShrunk() const;
+    // Hands the open descriptor (still O_NONBLOCK) to the caller, who closes
+    // it; the file counts as not open after.
+    int Release();
 
 private:
-    int FFd = -1;
+    TFileDescriptor FFd;
     std::uint64_t FSize = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,10 +24,10 @@ struct TGuardSlot {
     std::atomic<bool> Faulted{false};
 };
 
-constexpr int GuardSlots = 32;
-TGuardSlot Slots[GuardSlots];
+constexpr int kGuardSlots = 32;
+TGuardSlot Slots[kGuardSlots];
 std::mutex SlotLock;  // taken by threads claiming or freeing a slot, never by the handler
-bool SlotTaken[GuardSlots];
+bool SlotTaken[kGuardSlots];
 std::uintptr_t PageSize = 4096;
 struct sigaction PreviousBusAction {};
 
@@ -77,7 +78,7 @@ void InstallBusHandler()
 int ClaimSlot(const void* data, std::size_t size)
 {
     const std::lock_guard lock(SlotLock);
-    for (int i = 0; i < GuardSlots; ++i) {
+    for (int i = 0; i < kGuardSlots; ++i) {
         if (SlotTaken[i])
             continue;
         SlotTaken[i] = true;
@@ -100,34 +101,32 @@ void FreeSlot(int slot)
 
 }  // namespace
 
-TRegularFile::~TRegularFile()
+TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept
+{
+    if (this != &other)
+        Reset(other.Release());
+    return *this;
+}
+
+void TFileDescriptor::Reset(int fd)
 {
     if (FFd >= 0)
         ::close(FFd);
+    FFd = fd;
 }
 
-TRegularFile::TRegularFile(TRegularFile&& other) noexcept : FFd(other.FFd), FSize(other.FSize)
+int TFileDescriptor::Release()
 {
-    other.FFd = -1;
-}
-
-TRegularFile& TRegularFile::operator=(TRegularFile&& other) noexcept
-{
-    if (this != &other) {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = other.FFd;
-        FSize = other.FSize;
-        other.FFd = -1;
-    }
-    return *this;
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
 }
 
 namespace {
 
 // The longest piece of a path handed to the system at once, well below
 // PATH_MAX (4096 on Linux).
-constexpr std::size_t MaxPathPiece = 2048;
+constexpr std::size_t kMaxPathPiece = 2048;
 
 // Calls act(folderFd, rest) with rest short enough for the system: either the
 // whole path relative to AT_FDCWD, or its last piece relative to a descriptor
@@ -136,20 +135,20 @@ constexpr std::size_t MaxPathPiece = 2048;
 template <class F>
 int AtShortPath(const std::string& path, F&& act)
 {
-    if (path.size() < MaxPathPiece)
+    if (path.size() < kMaxPathPiece)
         return act(AT_FDCWD, path.c_str());
     int folder = AT_FDCWD;
     std::size_t start = 0;
     int result = -1;
     while (true) {
         const std::string rest = path.substr(start);
-        if (rest.size() < MaxPathPiece) {
+        if (rest.size() < kMaxPathPiece) {
             result = act(folder, rest.c_str());
             break;
         }
         // Cut at the last "/" that keeps the piece short enough; a single
         // name longer than that cannot exist (NAME_MAX is 255).
-        const std::size_t cut = path.rfind('/', start + MaxPathPiece - 1);
+        const std::size_t cut = path.rfind('/', start + kMaxPathPiece - 1);
         if (cut == std::string::npos || cut < start) {
             errno = ENAMETOOLONG;
             break;
@@ -185,24 +184,31 @@ int StatPath(const std::string& path, struct stat& status)
     return AtShortPath(path, [&status](int folder, const char* rest) { return ::fstatat(folder, rest, &status, 0); });
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat status {};
+    return StatPath(path, status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return StatPath(path, status) == 0 && S_ISREG(status.st_mode);
+}
+
 int TRegularFile::Open(const std::string& diskPath)
 {
     *this = TRegularFile();
     // O_NOCTTY: a terminal device named like a picture must not become ours.
-    const int fd = OpenPath(diskPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    TFileDescriptor fd(OpenPath(diskPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen())
         return errno != 0 ? errno : EIO;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        ::close(fd);
-        return error;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &status) != 0)
+        return errno != 0 ? errno : EIO;
+    if (!S_ISREG(status.st_mode))
         return S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
-    }
-    FFd = fd;
+    FFd = std::move(fd);
     FSize = static_cast<std::uint64_t>(status.st_size);
     return 0;
 }
@@ -210,7 +216,13 @@ int TRegularFile::Open(const std::string& diskPath)
 bool TRegularFile::HasShrunk() const
 {
     struct stat status {};
-    return FFd >= 0 && ::fstat(FFd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < FSize;
+    return FFd.IsOpen() && ::fstat(FFd.Get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) < FSize;
+}
+
+int TRegularFile::Release()
+{
+    FSize = 0;
+    return FFd.Release();
 }
 
 TMappedFile::TMappedFile(const TRegularFile& file) : FFile(file)

@@ -1,13 +1,13 @@
 #include "Settings.h"
 
+#include "FileAccess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,31 +110,22 @@ std::string_view ReadText(const TDefSection& section, const std::string& key, st
     return section.Value(key).value_or(defaultText);
 }
 
-// The first MaxSettingsBytes of the file; found is false when there is no
+// The first kMaxSettingsBytes of the file; found is false when there is no
 // regular file at path. The open never blocks, so a FIFO named like the
 // settings file cannot stop the start.
 std::string ReadSettingsText(const std::string& path, bool& found)
 {
-    found = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    TRegularFile file;
+    if (file.Open(path) != 0) {
         // A file that exists but cannot be opened counts as one without keys.
-        struct stat status {};
-        found = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        found = IsRegularFile(path);
         return {};
     }
-    struct Closer {
-        int Fd;
-        ~Closer() { ::close(Fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
     found = true;
-    std::string text(std::min<std::size_t>(kMaxSettingsBytes, static_cast<std::size_t>(status.st_size)), '\0');
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(kMaxSettingsBytes, file.Size())), '\0');
     std::size_t got = 0;
     while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        const ssize_t n = ::read(file.Fd(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
