@@ -128,7 +128,26 @@ std::string MakePpd(const TPdfQueue& queue)
     return ppd.str();
 }
 
+// A PPD that names no filter describes a PostScript printer, and the server
+// would turn the PDF into PostScript on the way; the line keeps the document
+// as the program made it, so that the test measures what the program drew.
+std::string WithoutFilters(const std::string& ppd)
+{
+    const std::string line = "*cupsFilter: \"application/pdf 0 -\"\n";
+    const std::size_t firstEnd = ppd.find('\n');
+    if (firstEnd == std::string::npos)
+        return ppd + "\n" + line;
+    return ppd.substr(0, firstEnd + 1) + line + ppd.substr(firstEnd + 1);
+}
+
 }  // namespace
+
+std::string DebianCupsPdfPpdMissing()
+{
+    if (access(kDebianCupsPdfPpd, R_OK) != 0)
+        return std::string(kDebianCupsPdfPpd) + " is not installed (Debian package printer-driver-cups-pdf)";
+    return "";
+}
 
 std::string TCupsServer::UnavailableReason()
 {
@@ -259,9 +278,19 @@ void TCupsServer::Run(const std::vector<std::string>& arguments) const
 void TCupsServer::AddPdfQueue(const TPdfQueue& queue)
 {
     const std::string ppd = FRoot + "/" + queue.Name + ".ppd";
-    WriteFile(ppd, MakePpd(queue),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    Run({kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd});
+    std::vector<std::string> command = {kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd};
+    if (queue.Ppd.empty()) {
+        WriteFile(ppd, MakePpd(queue),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    } else {
+        const std::string given = ReadFile(queue.Ppd);
+        if (given.empty())
+            throw std::runtime_error("cannot read the PPD " + queue.Ppd);
+        WriteFile(ppd, WithoutFilters(given),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        command.insert(command.end(), {"-o", "Resolution=" + std::to_string(queue.Dpi) + "dpi"});
+    }
+    Run(command);
 }
 
 void TCupsServer::RemoveQueue(const std::string& name)
@@ -320,11 +349,25 @@ std::string TCupsServer::WaitForPdf(std::size_t already, std::chrono::millisecon
     }
 }
 
+void TCupsServer::Pause()
+{
+    if (FPid > 0)
+        kill(FPid, SIGSTOP);
+}
+
+void TCupsServer::Resume()
+{
+    if (FPid > 0)
+        kill(FPid, SIGCONT);
+}
+
 bool TCupsServer::Halt()
 {
     if (FPid <= 0)
         return true;
     kill(FPid, SIGTERM);
+    // A frozen server sees the SIGTERM only once it runs again.
+    kill(FPid, SIGCONT);
     // Past the limit WaitForChild kills cupsd; whatever it had started
     // (filters, backends) goes with its process group either way.
     const bool ended = WaitForChild(FPid, kStopLimit).has_value();
