@@ -51,6 +51,13 @@ void ApplyQueueResolution(QPrinter& printer)
         printer.setResolution(dpi);
 }
 
+// Qt keeps the layout in points; the rectangles in device pixels come out
+// fractional, and the device's own counts are the nearest whole pixels.
+QRect DeviceRect(const QRectF& rect)
+{
+    return QRect(qRound(rect.left()), qRound(rect.top()), qRound(rect.width()), qRound(rect.height()));
+}
+
 std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
 {
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -129,17 +136,15 @@ int TQtPrinterPlatform::CurrentPrinterIndex()
 int TQtPrinterPlatform::DeviceCaps(TRvDeviceCap cap)
 {
     QPrinter& printer = FState->CurrentPrinter();
-    // Qt keeps the layout in points; the rectangles in device pixels come out
-    // fractional, and the device's own counts are the nearest whole pixels.
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const QRect paper = DeviceRect(printer.paperRect(QPrinter::DevicePixel));
+    const QRect page = DeviceRect(printer.pageRect(QPrinter::DevicePixel));
     switch (cap) {
-    case TRvDeviceCap::PhysicalWidth: return qRound(paper.width());
-    case TRvDeviceCap::PhysicalHeight: return qRound(paper.height());
-    case TRvDeviceCap::PhysicalOffsetX: return qRound(page.left() - paper.left());
-    case TRvDeviceCap::PhysicalOffsetY: return qRound(page.top() - paper.top());
-    case TRvDeviceCap::HorzRes: return qRound(page.width());
-    case TRvDeviceCap::VertRes: return qRound(page.height());
+    case TRvDeviceCap::PhysicalWidth: return paper.width();
+    case TRvDeviceCap::PhysicalHeight: return paper.height();
+    case TRvDeviceCap::PhysicalOffsetX: return page.left() - paper.left();
+    case TRvDeviceCap::PhysicalOffsetY: return page.top() - paper.top();
+    case TRvDeviceCap::HorzRes: return page.width();
+    case TRvDeviceCap::VertRes: return page.height();
     case TRvDeviceCap::LogPixelsX:
     case TRvDeviceCap::LogPixelsY: return printer.resolution();
     }
@@ -183,6 +188,10 @@ void TQtPrinterPlatform::EndDocument()
     // Scan lines are dropped or repeated, never blended; the picture goes into
     // the document at its own resolution and the printer scales it.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Only the printable area reaches the paper, as on a device that cannot
+    // print beyond it: a picture larger than the area is cut at its edges
+    // instead of running into the margins.
+    painter.setClipRect(QRect(QPoint(0, 0), DeviceRect(printer.pageRect(QPrinter::DevicePixel)).size()));
     for (const auto& draw : draws)
         painter.drawImage(draw.Target, draw.Picture);
     const bool ended = painter.end();

@@ -22,13 +22,39 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// A dark picture of kStripes columns and kBands rows, each cell a colour of
+// its own: its red tells the column, its blue the row. Dark enough that all
+// of it is ink.
+constexpr int kStripes = 8;
+constexpr int kBands = 6;
+
+int StripeRed(int stripe)
+{
+    return 16 * stripe;
+}
+
+int BandBlue(int band)
+{
+    return 20 + 20 * band;
+}
+
+TPattern GridPattern(int width, int height)
+{
+    return [width, height](int x, int y) {
+        return static_cast<std::uint32_t>(StripeRed(x * kStripes / width) << 16 | BandBlue(y * kBands / height));
+    };
+}
 
 // Confirms the print dialog as soon as it is open; records when.
 void ConfirmNextPrintDialog(QElapsedTimer* confirmed = nullptr)
@@ -127,13 +153,18 @@ TEST_F(PrintDialogCups, OnePageWithThePictureAtTheEnteredSizeAndPlace)
     EXPECT_EQ(TCupsServer::JobTitle(pdf), "Pexaro.");
 }
 
-TEST_F(PrintDialogCups, FitWidthFillsThePrintableWidth)
+// The fitted rectangle is as wide as the printable area less 10 device
+// pixels; the offset that comes on top of the centring moves it right by the
+// left margin, and what then lies past the printable area's right edge is cut.
+TEST_F(PrintDialogCups, FitWidthFillsThePrintableWidthFromWhereTheOffsetPutsIt)
 {
     WriteJpeg(Folder.File("wide.jpg"), 800, 600, SolidPattern(Gray(0)));
     Dialog->LoadPicture(Folder.File("wide.jpg"), Folder.File("wide.jpg"));
     Dialog->RadioButton2->click();
     const TPageMetrics m = Dialog->Metrics();
     EXPECT_EQ(Dialog->S_Width->Value(), FitWidth(m));
+    const TPageRect target = PrintRect(m, Dialog->S_Width->Value(), Dialog->S_Height->Value());
+    ASSERT_GT(target.Right, m.PrintableWidth) << "this queue's left margin is wider than the 10 pixels";
 
     ConfirmNextPrintDialog();
     Dialog->B_Print->click();
@@ -142,8 +173,80 @@ TEST_F(PrintDialogCups, FitWidthFillsThePrintableWidth)
     const TPdfPlacement placed = MeasurePdf(pdf);
     EXPECT_EQ(placed.Pages, 1);
     ASSERT_TRUE(placed.HasInk);
-    EXPECT_NEAR(placed.RightMm - placed.LeftMm, Dialog->S_Width->Value(), 0.5);
+    const double mm = 25.4 / m.ResolutionX;
+    EXPECT_NEAR(placed.LeftMm, (m.OffsetX + target.Left) * mm, 0.5);
+    EXPECT_NEAR(placed.RightMm, (m.OffsetX + m.PrintableWidth) * mm, 0.5);
     EXPECT_NEAR(placed.BottomMm - placed.TopMm, Dialog->S_Height->Value(), 0.5);
+}
+
+// 400 mm on A4: the rectangle begins far left of the printable area and
+// reaches past it on every side, and only the part inside the printable area
+// reaches the paper: no ink in the margins, and at each place inside the part
+// of the picture that the rectangle puts there.
+TEST_F(PrintDialogCups, APictureLargerThanThePrintableAreaIsCutAtItsEdges)
+{
+    constexpr int kWidth = 1600, kHeight = 1200;
+    WriteJpeg(Folder.File("grid.jpg"), kWidth, kHeight, GridPattern(kWidth, kHeight));
+    Dialog->LoadPicture(Folder.File("grid.jpg"), Folder.File("grid.jpg"));
+    Dialog->S_Width->SetValue(400);
+    ASSERT_EQ(Dialog->S_Height->Value(), 301);
+    const TPageMetrics m = Dialog->Metrics();
+    ASSERT_EQ(m.ResolutionX, TPdfPlacement::RenderDpi) << "the page is rendered in device pixels";
+    ASSERT_EQ(m.ResolutionY, TPdfPlacement::RenderDpi);
+    const TPageRect target = PrintRect(m, 400, 301);
+    ASSERT_LT(target.Left, 0);
+    ASSERT_LT(target.Top, 0);
+
+    ConfirmNextPrintDialog();
+    Dialog->B_Print->click();
+    ASSERT_TRUE(Desktop.Messages.empty()) << Desktop.Messages.front().Text;
+    const std::string pdf = Server->WaitForPdf(0, 30s);
+    ASSERT_FALSE(pdf.empty()) << "no job came out";
+
+    const TPdfPlacement placed = MeasurePdf(pdf);
+    ASSERT_TRUE(placed.HasInk);
+    const double mm = 25.4 / m.ResolutionX;
+    EXPECT_NEAR(placed.LeftMm, m.OffsetX * mm, 0.5);
+    EXPECT_NEAR(placed.TopMm, m.OffsetY * mm, 0.5);
+    EXPECT_NEAR(placed.RightMm, (m.OffsetX + m.PrintableWidth) * mm, 0.5);
+    EXPECT_NEAR(placed.BottomMm, (m.OffsetY + m.PrintableHeight) * mm, 0.5);
+
+    // Page pixel (x, y) shows picture pixel ((x - left) × 1600 ÷ w, ...):
+    // samples along the middle row and the middle column, away from the
+    // cells' edges, each a cell of the expected colour.
+    const QImage page = RenderPdfPage(pdf);
+    const double left = m.OffsetX + target.Left;
+    const double top = m.OffsetY + target.Top;
+    const double cellWidth = double(target.Right - target.Left) / kStripes;
+    const double cellHeight = double(target.Bottom - target.Top) / kBands;
+    const auto cell = [](double at, double size, int* index) {
+        const double position = at / size;
+        *index = static_cast<int>(std::floor(position));
+        const double within = position - *index;
+        return within > 0.05 && within < 0.95;
+    };
+    std::set<int> stripesSeen, bandsSeen;
+    int checked = 0;
+    const auto check = [&](int x, int y) {
+        int stripe = 0, band = 0;
+        if (!cell(x + 0.5 - left, cellWidth, &stripe) || !cell(y + 0.5 - top, cellHeight, &band))
+            return;
+        const QRgb pixel = page.pixel(x, y);
+        EXPECT_NEAR(qRed(pixel), StripeRed(stripe), 8) << "at " << x << ", " << y;
+        EXPECT_NEAR(qBlue(pixel), BandBlue(band), 8) << "at " << x << ", " << y;
+        stripesSeen.insert(stripe);
+        bandsSeen.insert(band);
+        ++checked;
+    };
+    for (int x = m.OffsetX + 2; x < m.OffsetX + m.PrintableWidth - 2; x += 23)
+        check(x, m.OffsetY + m.PrintableHeight / 2);
+    for (int y = m.OffsetY + 2; y < m.OffsetY + m.PrintableHeight - 2; y += 23)
+        check(m.OffsetX + m.PrintableWidth / 2, y);
+    EXPECT_GT(checked, 100);
+    // The middle of the picture, shifted right by the offset that comes on
+    // top of the centring: its first and its last two columns lie outside.
+    EXPECT_EQ(stripesSeen, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bandsSeen, (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
 
 // A figure, not a check: from the print dialog's confirmation to the job
