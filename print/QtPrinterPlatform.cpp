@@ -5,6 +5,7 @@
 #include "RvPrinters.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -42,6 +43,18 @@ public:
     std::vector<TDraw> Draws;
 };
 
+// The printer in full-page mode for as long as the object lives.
+class TFullPage {
+public:
+    explicit TFullPage(QPrinter& printer) : FPrinter(printer) { FPrinter.setFullPage(true); }
+    ~TFullPage() { FPrinter.setFullPage(false); }
+    TFullPage(const TFullPage&) = delete;
+    TFullPage& operator=(const TFullPage&) = delete;
+
+private:
+    QPrinter& FPrinter;
+};
+
 // Gives the printer its queue's resolution, so that device pixels are the
 // printer's own dots; queues that report none keep Qt's high resolution.
 void ApplyQueueResolution(QPrinter& printer)
@@ -51,11 +64,56 @@ void ApplyQueueResolution(QPrinter& printer)
         printer.setResolution(dpi);
 }
 
-// Qt keeps the layout in points; the rectangles in device pixels come out
-// fractional, and the device's own counts are the nearest whole pixels.
-QRect DeviceRect(const QRectF& rect)
+// Points per unit of a page layout.
+double PointsPer(QPageLayout::Unit unit)
 {
-    return QRect(qRound(rect.left()), qRound(rect.top()), qRound(rect.width()), qRound(rect.height()));
+    switch (unit) {
+    case QPageLayout::Millimeter: return 72 / 25.4;
+    case QPageLayout::Point: return 1;
+    case QPageLayout::Inch: return 72;
+    case QPageLayout::Pica: return 12;
+    case QPageLayout::Didot: return 0.375 * 72 / 25.4;
+    case QPageLayout::Cicero: return 4.5 * 72 / 25.4;
+    }
+    return 1;
+}
+
+// The sheet and its printable area in device pixels, the sheet at 0, 0: each
+// edge at the nearest whole pixel to where the layout puts it. Computed from
+// the layout's own figures, because Qt rounds margins to whole points on the
+// way to its device rectangles (28.35 pt becomes 28 pt, four pixels at
+// 1200 dpi) and draws on the rounded rectangle.
+struct TDeviceArea {
+    QRect Paper;
+    QRect Printable;
+};
+
+TDeviceArea DeviceArea(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const double perPoint = printer.resolution() / 72.0;
+    const auto pixels = [perPoint](double points) { return static_cast<int>(std::lround(points * perPoint)); };
+    // The sheet in whole points, as Qt gives the document's page.
+    const QSize sheet = layout.fullRectPoints().size();
+    const QMarginsF margins = layout.margins() * PointsPer(layout.units());
+    const int left = pixels(margins.left());
+    const int top = pixels(margins.top());
+    return {QRect(0, 0, pixels(sheet.width()), pixels(sheet.height())),
+            QRect(left, top, pixels(sheet.width() - margins.right()) - left,
+                  pixels(sheet.height() - margins.bottom()) - top)};
+}
+
+// Makes the printable area exactly the device's: its imageable area, from
+// the queue's PPD (which CUPS writes from the printer's media margins for a
+// driverless queue). Qt starts every layout with margins of its own, 10 pt,
+// and only ever raises them to the device's minimum; its print dialog resets
+// them to the minimum for some printers but keeps them for one that takes
+// custom paper sizes, such as a CUPS-PDF queue. Set after every change of
+// printer, paper or orientation.
+void UseDeviceMargins(QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
 std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
@@ -63,6 +121,7 @@ std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setFullPage(false);
     ApplyQueueResolution(*printer);
+    UseDeviceMargins(*printer);
     return printer;
 }
 
@@ -136,8 +195,9 @@ int TQtPrinterPlatform::CurrentPrinterIndex()
 int TQtPrinterPlatform::DeviceCaps(TRvDeviceCap cap)
 {
     QPrinter& printer = FState->CurrentPrinter();
-    const QRect paper = DeviceRect(printer.paperRect(QPrinter::DevicePixel));
-    const QRect page = DeviceRect(printer.pageRect(QPrinter::DevicePixel));
+    const TDeviceArea area = DeviceArea(printer);
+    const QRect& paper = area.Paper;
+    const QRect& page = area.Printable;
     switch (cap) {
     case TRvDeviceCap::PhysicalWidth: return paper.width();
     case TRvDeviceCap::PhysicalHeight: return paper.height();
@@ -182,16 +242,22 @@ void TQtPrinterPlatform::EndDocument()
     FState->DocumentOpen = false;
 
     QPrinter& printer = FState->CurrentPrinter();
+    const TDeviceArea area = DeviceArea(printer);
+    // The page is drawn on the whole sheet and the canvas's origin put at the
+    // printable area's corner as measured, rather than on Qt's own rounded
+    // printable rectangle.
+    TFullPage fullPage(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw ERvPrinter("TRvPrinter.EndDocument: the printer refused the document");
     // Scan lines are dropped or repeated, never blended; the picture goes into
     // the document at its own resolution and the printer scales it.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.translate(area.Printable.topLeft());
     // Only the printable area reaches the paper, as on a device that cannot
     // print beyond it: a picture larger than the area is cut at its edges
     // instead of running into the margins.
-    painter.setClipRect(QRect(QPoint(0, 0), DeviceRect(printer.pageRect(QPrinter::DevicePixel)).size()));
+    painter.setClipRect(QRect(QPoint(0, 0), area.Printable.size()));
     for (const auto& draw : draws)
         painter.drawImage(draw.Target, draw.Picture);
     const bool ended = painter.end();
@@ -245,6 +311,7 @@ bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
         return false;
 
     ApplyQueueResolution(*candidate);
+    UseDeviceMargins(*candidate);
     // The watch may have discarded the current-printer object while the
     // dialog was open; the choice goes to the one in use now.
     FState->MakeCurrent();
@@ -279,6 +346,7 @@ bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
     if (form.ChosenPageSize().isValid())
         printer.setPageSize(form.ChosenPageSize());
     printer.setPageOrientation(form.ChosenOrientation());
+    UseDeviceMargins(printer);
     return true;
 }
 

@@ -58,6 +58,21 @@ QImage BlackPicture(int width, int height)
     return picture;
 }
 
+// Answers the next modal dialog: confirm it after act has set it up, or cancel it.
+template <class TDialog, class F>
+void AnswerNextDialog(bool confirm, F act)
+{
+    QTimer::singleShot(0, [confirm, act] {
+        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog is open";
+        act(*dialog);
+        if (confirm)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
 class CupsPrinterTest : public testing::Test {
 protected:
     void SetUp() override
@@ -106,11 +121,16 @@ void PrintTo(const TMetricsCase& c, std::ostream* out)
 
 class CupsMetricsTest : public CupsPrinterTest, public testing::WithParamInterface<TMetricsCase> {};
 
-// The queue's default paper is its PPD's A4, 595 x 842 points; the device's
-// counts are whole pixels, so each value may be off by one.
+// The queue's default paper is its PPD's A4, 595 x 842 points, and its
+// printable area is the PPD's imageable area for it, whatever margins Qt
+// would choose of its own; the device's counts are whole pixels, so each
+// value may be off by one.
 TEST_P(CupsMetricsTest, MetricsAreTheQueuesDefaultPaperAtItsResolution)
 {
     TPdfQueue queue = GetParam().Queue;
+    if (!queue.Ppd.empty())
+        if (const std::string missing = DebianCupsPdfPpdMissing(); !missing.empty())
+            PEXARO_SKIP_UNLESS_CI(missing);
     queue.Name = "Metrics";
     FServer->AddPdfQueue(queue);
     FServer->SetDefault("Metrics");
@@ -133,12 +153,25 @@ TEST_P(CupsMetricsTest, MetricsAreTheQueuesDefaultPaperAtItsResolution)
 
     printer.ReloadPrinterInfo();
     EXPECT_EQ(printer.PrintersInfo().PrinterName(printer.CachedIndex()), "Metrics");
+
+    // The print dialog leaves the printable area as the device has it.
+    TRvPrintDialog dialog(printer);
+    AnswerNextDialog<QPrintDialog>(true, [](QPrintDialog&) {});
+    ASSERT_TRUE(dialog.Execute(nullptr));
+    EXPECT_EQ(printer.GetPrintableOffset(), offset);
+    EXPECT_EQ(printer.GetPrintableSize(), size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, CupsMetricsTest,
-                         testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
-                                         TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}}),
-                         [](const auto& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CupsMetricsTest,
+    testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
+                    TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}},
+                    TMetricsCase{"NoMarginsAt300Dpi", {"", 300, 0, 0, 0, 0}},
+                    TMetricsCase{"NoMarginsAt600Dpi", {"", 600, 0, 0, 0, 0}},
+                    // Its ImageableArea for A4 is "0 0 595 842".
+                    TMetricsCase{"DebianCupsPdfAt300Dpi", {"", 300, 0, 0, 0, 0, kDebianCupsPdfPpd}},
+                    TMetricsCase{"DebianCupsPdfAt600Dpi", {"", 600, 0, 0, 0, 0, kDebianCupsPdfPpd}}),
+    [](const auto& p) { return std::string(p.param.Name); });
 
 struct TPlacementCase {
     const char* Name;
@@ -324,21 +357,6 @@ TEST_F(CupsPrinterTest, AnUnreachableServerMeansNoPrinter)
         EXPECT_THROW(printer.CheckNoPrinter(), ERvPrinterNoPrinter) << server;
     }
     FServer->UseForThisProcess();
-}
-
-// Answers the next modal dialog: confirm it after act has set it up, or cancel it.
-template <class TDialog, class F>
-void AnswerNextDialog(bool confirm, F act)
-{
-    QTimer::singleShot(0, [confirm, act] {
-        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no dialog is open";
-        act(*dialog);
-        if (confirm)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
 }
 
 TEST_F(CupsPrinterTest, PrinterSetupChoosesThePrinterPaperAndOrientation)

@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,10 +74,6 @@ class PrintDialogCups : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
-            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
-        Server = std::make_unique<TCupsServer>();
-        Server->UseForThisProcess();
         // 10 × 15 mm margins at 300 dpi: the printable offset shows on paper.
         TPdfQueue queue;
         queue.Name = "LayoutPDF";
@@ -84,6 +82,16 @@ protected:
         queue.MarginTop = 42.52;
         queue.MarginRight = 28.35;
         queue.MarginBottom = 42.52;
+        Start(queue);
+    }
+
+    // Starts the server with queue as its default, and the dialog over it.
+    void Start(const TPdfQueue& queue)
+    {
+        if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
+            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
+        Server = std::make_unique<TCupsServer>();
+        Server->UseForThisProcess();
         Server->AddPdfQueue(queue);
         Server->SetDefault(queue.Name);
         Platform = std::make_unique<TQtPrinterPlatform>();
@@ -248,6 +256,112 @@ TEST_F(PrintDialogCups, APictureLargerThanThePrintableAreaIsCutAtItsEdges)
     EXPECT_EQ(stripesSeen, (std::set<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(bandsSeen, (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
+
+// Where a queue's PPD puts the printable area: its imageable area for A4
+// (595 × 842 points), in device pixels, as the layout dialog should measure it.
+TPageMetrics ImageableArea(const TPdfQueue& queue)
+{
+    const double perPoint = queue.Dpi / 72.0;
+    const auto pixels = [perPoint](double points) { return static_cast<int>(std::lround(points * perPoint)); };
+    return {pixels(595),
+            pixels(842),
+            pixels(queue.MarginLeft),
+            pixels(queue.MarginTop),
+            pixels(595 - queue.MarginLeft - queue.MarginRight),
+            pixels(842 - queue.MarginTop - queue.MarginBottom),
+            queue.Dpi,
+            queue.Dpi};
+}
+
+struct TQueueCase {
+    const char* Name;
+    TPdfQueue Queue;  // its margins those of its PPD's ImageableArea
+    bool Centred;     // no margins: the picture lands in the middle of the sheet
+};
+
+void PrintTo(const TQueueCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class PrintDialogOnQueues : public PrintDialogCups, public testing::WithParamInterface<TQueueCase> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().Queue.Ppd.empty())
+            if (const std::string missing = DebianCupsPdfPpdMissing(); !missing.empty())
+                PEXARO_SKIP_UNLESS_CI(missing);
+        Start(GetParam().Queue);
+    }
+};
+
+// The first-use picture at 100 mm and at "用紙に合わせる": the dialog measures
+// the queue's own imageable area, and the ink lands where the layout's
+// arithmetic puts it over that area (the offset on top of the centring),
+// cut to the area; without margins that is the middle of the sheet.
+TEST_P(PrintDialogOnQueues, ThePictureLandsWhereTheQueuesImageableAreaPutsIt)
+{
+    const TQueueCase& c = GetParam();
+    const TPageMetrics expected = ImageableArea(c.Queue);
+    WriteJpeg(Folder.File("black.jpg"), 1600, 1200, SolidPattern(Gray(0)));
+    Dialog->LoadPicture(Folder.File("black.jpg"), Folder.File("black.jpg"));
+    const TPageMetrics m = Dialog->Metrics();
+    const auto near = [](int actual, int wanted) { return std::abs(actual - wanted) <= 1; };
+    EXPECT_PRED2(near, m.OffsetX, expected.OffsetX);
+    EXPECT_PRED2(near, m.OffsetY, expected.OffsetY);
+    EXPECT_PRED2(near, m.PrintableWidth, expected.PrintableWidth);
+    EXPECT_PRED2(near, m.PrintableHeight, expected.PrintableHeight);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Choose;
+    } sizes[] = {
+        {"100 mm",
+         [&] {
+             Dialog->RadioButton1->click();
+             Dialog->S_Width->SetValue(100);
+         }},
+        {"用紙に合わせる", [&] { Dialog->RadioButton4->click(); }},
+    };
+    std::size_t jobs = 0;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.Name);
+        size.Choose();
+        const int width = Dialog->S_Width->Value();
+        const int height = Dialog->S_Height->Value();
+        ConfirmNextPrintDialog();
+        Dialog->B_Print->click();
+        ASSERT_TRUE(Desktop.Messages.empty()) << Desktop.Messages.front().Text;
+        const std::string pdf = Server->WaitForPdf(jobs++, 30s);
+        ASSERT_FALSE(pdf.empty()) << "no job came out";
+        const TPdfPlacement placed = MeasurePdf(pdf);
+        ASSERT_TRUE(placed.HasInk);
+
+        const TPageRect target = PrintRect(expected, width, height);
+        const double mm = 25.4 / c.Queue.Dpi;
+        const double left = expected.OffsetX + std::max(target.Left, 0);
+        const double top = expected.OffsetY + std::max(target.Top, 0);
+        const double right = expected.OffsetX + std::min(target.Right, expected.PrintableWidth);
+        const double bottom = expected.OffsetY + std::min(target.Bottom, expected.PrintableHeight);
+        EXPECT_NEAR(placed.LeftMm, left * mm, 0.5);
+        EXPECT_NEAR(placed.TopMm, top * mm, 0.5);
+        EXPECT_NEAR(placed.RightMm, right * mm, 0.5);
+        EXPECT_NEAR(placed.BottomMm, bottom * mm, 0.5);
+        if (c.Centred) {
+            EXPECT_NEAR(placed.LeftMm, placed.PageWidthMm - placed.RightMm, 0.25) << "not centred across";
+            EXPECT_NEAR(placed.TopMm, placed.PageHeightMm - placed.BottomMm, 0.25) << "not centred down";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, PrintDialogOnQueues,
+                         testing::Values(
+                             // 10, 15, 5 and 7.5 mm: each margin of its own, so none stands in for another.
+                             TQueueCase{"Margins", {"Margins", 300, 28.35, 42.52, 14.17, 21.26}, false},
+                             TQueueCase{"NoMargins", {"NoMargins", 300, 0, 0, 0, 0}, true},
+                             // Its ImageableArea for A4 is "0 0 595 842".
+                             TQueueCase{"DebianCupsPdf", {"DebianCupsPdf", 300, 0, 0, 0, 0, kDebianCupsPdfPpd}, true}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 // A figure, not a check: from the print dialog's confirmation to the job
 // handed to the CUPS server, for a 12 MP and a 24 MP photograph-like JPEG.
