@@ -419,7 +419,8 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     // Its "印刷" button at 120, 204 of the dialog; the print dialog comes up
     // over the layout dialog, and its default button prints.
     XInput("mousemove --window " + layout + " 120 204 click 1");
-    const std::string print = WaitForWindow("^Print$");
+    // Qt's own print dialog speaks the program's language, its title too.
+    const std::string print = WaitForWindow("^印刷$");
     ASSERT_FALSE(print.empty()) << "the layout dialog's 印刷 did not open the print dialog";
     GrabScreen().save("/tmp/pexaro-e2e-print-dialog.png");
     XInput("windowfocus --sync " + print);
