@@ -3,15 +3,22 @@
 #include "CupsQueues.h"
 #include "PrinterSetupForm.h"
 #include "RvPrinters.h"
+#include "ServerCalls.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,11 +62,11 @@ private:
     QPrinter& FPrinter;
 };
 
-// Gives the printer its queue's resolution, so that device pixels are the
-// printer's own dots; queues that report none keep Qt's high resolution.
-void ApplyQueueResolution(QPrinter& printer)
+// Gives the printer its queue's resolution dpi, so that device pixels are the
+// printer's own dots; a queue that reports none (0) keeps Qt's high
+// resolution.
+void ApplyResolution(QPrinter& printer, int dpi)
 {
-    const int dpi = CupsQueueResolution(printer.printerName().toStdString());
     if (dpi > 0)
         printer.setResolution(dpi);
 }
@@ -116,19 +123,142 @@ void UseDeviceMargins(QPrinter& printer)
     printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
-std::unique_ptr<QPrinter> MakePrinter(const QPrinterInfo& info)
+// The queue's name without an lpoptions instance: what CUPS takes jobs for.
+std::string QueueOf(const QString& printerName)
 {
+    return printerName.section(QLatin1Char('/'), 0, 0).toStdString();
+}
+
+// Where Qt's CUPS engine keeps the options the print dialog chose among the
+// queue's own (its private PPK_CupsOptions): name, value, name, value, ...
+constexpr auto kCupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The options Qt's CUPS engine sends a job with: the paper, the copies and
+// their collation, the sides, the orientation, then the queue's own options
+// the print dialog set.
+TCupsOptions JobOptions(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    TCupsOptions options{{"media", layout.pageSize().key().toStdString()}};
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(printer.copyCount()));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    }
+    if (!portrait)
+        options.emplace_back("landscape", "");
+    const QStringList chosen = printer.printEngine()->property(kCupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.emplace_back(chosen[i].toStdString(), chosen[i + 1].toStdString());
+    return options;
+}
+
+// The printer writes its document into file instead of sending it, for as
+// long as the object lives. The file's name must not end in ".pdf": that
+// would switch the printer to Qt's plain PDF engine, which forgets the queue.
+class TSpoolToFile {
+public:
+    TSpoolToFile(QPrinter& printer, const QString& file) : FPrinter(printer) { FPrinter.setOutputFileName(file); }
+    ~TSpoolToFile() { FPrinter.setOutputFileName(QString()); }
+    TSpoolToFile(const TSpoolToFile&) = delete;
+    TSpoolToFile& operator=(const TSpoolToFile&) = delete;
+
+private:
+    QPrinter& FPrinter;
+};
+
+// The functions below ask the printing system through Qt and libcups's
+// shared connection, which wait on a silent server for minutes: they run only
+// inside a TServerCalls call.
+
+// A printer for the queue name at its own resolution and imageable area;
+// null when the system does not know the queue.
+std::unique_ptr<QPrinter> MakePrinter(const QString& name)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        return nullptr;
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setFullPage(false);
-    ApplyQueueResolution(*printer);
+    ApplyResolution(*printer, CupsQueueResolution(name.toStdString()));
     UseDeviceMargins(*printer);
     return printer;
+}
+
+// A fresh current-printer object: the list of printers as it is now, and the
+// system's default printer (or the first one), or none.
+struct TCurrentPrinter {
+    QStringList Names;
+    std::unique_ptr<QPrinter> Printer;
+};
+
+TCurrentPrinter MakeCurrentPrinter(int limitMs)
+{
+    TCurrentPrinter current;
+    const auto queues = EnumerateCupsQueues(limitMs, limitMs);
+    if (queues)
+        for (const TRvPrinterRecord& queue : *queues)
+            current.Names.push_back(QString::fromStdString(queue.Name));
+    QString name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty() && !current.Names.isEmpty())
+        name = current.Names.front();
+    if (!name.isEmpty())
+        current.Printer = MakePrinter(name);
+    return current;
+}
+
+// What the printer-setup dialog offers: every printer with its papers.
+std::vector<TSetupPrinter> SetupPrinters()
+{
+    std::vector<TSetupPrinter> printers;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        printers.push_back({name, info.supportedPageSizes(), info.defaultPageSize()});
+    }
+    return printers;
+}
+
+// What of the current printer a copy for the print dialog takes over.
+struct TPrinterSettings {
+    QString Name;
+    QPageLayout Layout;
+    int Copies = 1;
+    bool Collate = false;
+    QPrinter::DuplexMode Duplex = QPrinter::DuplexNone;
+    QPrinter::ColorMode Colour = QPrinter::Color;
+    QString DocName;
+};
+
+std::unique_ptr<QPrinter> CopyPrinter(const TPrinterSettings& settings)
+{
+    std::unique_ptr<QPrinter> copy = MakePrinter(settings.Name);
+    if (!copy)
+        return nullptr;
+    copy->setPageLayout(settings.Layout);
+    copy->setCopyCount(settings.Copies);
+    copy->setCollateCopies(settings.Collate);
+    copy->setDuplex(settings.Duplex);
+    copy->setColorMode(settings.Colour);
+    copy->setDocName(settings.DocName);
+    return copy;
 }
 
 }  // namespace
 
 struct TQtPrinterPlatform::TState {
-    explicit TState(std::chrono::milliseconds period) : WatchPeriod(period) {}
+    TState(std::chrono::milliseconds period, std::chrono::milliseconds answerLimit)
+        : WatchPeriod(period), Calls(answerLimit)
+    {
+    }
     ~TState() { Watch.reset(); }  // before Receiver: the watch posts to it
 
     // Lives on the user-interface thread: the watch's lists are queued to it.
@@ -136,6 +266,7 @@ struct TQtPrinterPlatform::TState {
     std::function<void(std::vector<TRvPrinterRecord>)> Handler;
     std::chrono::milliseconds WatchPeriod;
     std::unique_ptr<TCupsWatch> Watch;
+    TServerCalls Calls;
 
     // The current-printer object: made on first use, forgotten by Discard.
     bool HaveCurrent = false;
@@ -146,15 +277,15 @@ struct TQtPrinterPlatform::TState {
     bool DocumentOpen = false;
     TRecordedPage Page;
 
+    int LimitMs() const { return static_cast<int>(Calls.Limit().count()); }
+
     void MakeCurrent()
     {
         if (HaveCurrent)
             return;
-        Names = QPrinterInfo::availablePrinterNames();
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() && !Names.isEmpty())
-            info = QPrinterInfo::printerInfo(Names.front());
-        Printer = info.isNull() ? nullptr : MakePrinter(info);
+        TCurrentPrinter current = Calls.Call([limitMs = LimitMs()] { return MakeCurrentPrinter(limitMs); });
+        Names = std::move(current.Names);
+        Printer = std::move(current.Printer);
         HaveCurrent = true;
     }
 
@@ -169,8 +300,8 @@ struct TQtPrinterPlatform::TState {
     }
 };
 
-TQtPrinterPlatform::TQtPrinterPlatform(std::chrono::milliseconds watchPeriod)
-    : FState(std::make_unique<TState>(watchPeriod))
+TQtPrinterPlatform::TQtPrinterPlatform(std::chrono::milliseconds watchPeriod, std::chrono::milliseconds answerLimit)
+    : FState(std::make_unique<TState>(watchPeriod, answerLimit))
 {
 }
 
@@ -243,28 +374,44 @@ void TQtPrinterPlatform::EndDocument()
 
     QPrinter& printer = FState->CurrentPrinter();
     const TDeviceArea area = DeviceArea(printer);
-    // The page is drawn on the whole sheet and the canvas's origin put at the
-    // printable area's corner as measured, rather than on Qt's own rounded
-    // printable rectangle.
-    TFullPage fullPage(printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ERvPrinter("TRvPrinter.EndDocument: the printer refused the document");
-    // Scan lines are dropped or repeated, never blended; the picture goes into
-    // the document at its own resolution and the printer scales it.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.translate(area.Printable.topLeft());
-    // Only the printable area reaches the paper, as on a device that cannot
-    // print beyond it: a picture larger than the area is cut at its edges
-    // instead of running into the margins.
-    painter.setClipRect(QRect(QPoint(0, 0), area.Printable.size()));
-    for (const auto& draw : draws)
-        painter.drawImage(draw.Target, draw.Picture);
-    const bool ended = painter.end();
-    // Qt sends the job with cupsPrintFile inside end() and does not look at
-    // its result; the refusal is still in libcups's last error on this thread.
-    if (!ended || LastCupsRequestFailed())
-        throw ERvPrinter("TRvPrinter.EndDocument: " + (ended ? LastCupsError() : std::string("printing failed")));
+    // Qt's CUPS engine writes the document and then sends it with libcups's
+    // shared connection, which waits on a silent server for minutes; it
+    // writes it into a file here, and the job goes on a connection of the
+    // layer's own with a time limit on every wait.
+    const QTemporaryDir spool;
+    if (!spool.isValid())
+        throw ERvPrinter("TRvPrinter.EndDocument: no room for the document");
+    const QString file = spool.filePath(QStringLiteral("page"));
+    {
+        TSpoolToFile toFile(printer, file);
+        // The page is drawn on the whole sheet and the canvas's origin put at
+        // the printable area's corner as measured, rather than on Qt's own
+        // rounded printable rectangle.
+        TFullPage fullPage(printer);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw ERvPrinter("TRvPrinter.EndDocument: the printer refused the document");
+        // Scan lines are dropped or repeated, never blended; the picture goes
+        // into the document at its own resolution and the printer scales it.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.translate(area.Printable.topLeft());
+        // Only the printable area reaches the paper, as on a device that
+        // cannot print beyond it: a picture larger than the area is cut at
+        // its edges instead of running into the margins.
+        painter.setClipRect(QRect(QPoint(0, 0), area.Printable.size()));
+        for (const auto& draw : draws)
+            painter.drawImage(draw.Target, draw.Picture);
+        if (!painter.end())
+            throw ERvPrinter("TRvPrinter.EndDocument: printing failed");
+    }
+    const TCupsJobOutcome outcome =
+        SendCupsJob(QueueOf(printer.printerName()), printer.docName().toStdString(),
+                    QFile::encodeName(file).toStdString(), JobOptions(printer), FState->LimitMs());
+    switch (outcome.Kind) {
+    case TCupsJobOutcome::TKind::Queued: return;
+    case TCupsJobOutcome::TKind::Silent: throw ERvPrinterNoPrinter();
+    case TCupsJobOutcome::TKind::Refused: throw ERvPrinter("TRvPrinter.EndDocument: " + outcome.Error);
+    }
 }
 
 void TQtPrinterPlatform::AbortDocument()
@@ -285,19 +432,18 @@ bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
     FState->MakeCurrent();
     if (!FState->Printer)
         return false;
-    QPrinter& current = *FState->Printer;
+    const QPrinter& current = *FState->Printer;
 
     // The dialog works on a copy, so that cancelling leaves the current
-    // printer exactly as it was.
-    auto candidate =
-        std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current.printerName()), QPrinter::HighResolution);
-    candidate->setFullPage(false);
-    candidate->setPageLayout(current.pageLayout());
-    candidate->setCopyCount(current.copyCount());
-    candidate->setCollateCopies(current.collateCopies());
-    candidate->setDuplex(current.duplex());
-    candidate->setColorMode(current.colorMode());
-    candidate->setDocName(current.docName());
+    // printer exactly as it was. Making the copy asks the server, and one
+    // that does not answer goes no further: Qt's dialog would ask it again on
+    // this thread.
+    const TPrinterSettings settings{current.printerName(),   current.pageLayout(), current.copyCount(),
+                                    current.collateCopies(), current.duplex(),     current.colorMode(),
+                                    current.docName()};
+    std::unique_ptr<QPrinter> candidate = FState->Calls.Call([settings] { return CopyPrinter(settings); });
+    if (!candidate)
+        throw ERvPrinterNoPrinter();
 
     QPrintDialog dialog(candidate.get(), parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
@@ -310,7 +456,9 @@ bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    ApplyQueueResolution(*candidate);
+    // The user may have chosen another queue, with a resolution of its own.
+    const std::string chosen = candidate->printerName().toStdString();
+    ApplyResolution(*candidate, FState->Calls.Call([chosen] { return CupsQueueResolution(chosen); }));
     UseDeviceMargins(*candidate);
     // The watch may have discarded the current-printer object while the
     // dialog was open; the choice goes to the one in use now.
@@ -326,8 +474,9 @@ bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
         return false;
     const QString currentName = FState->Printer->printerName();
     const QString docName = FState->Printer->docName();
+    const QPageLayout layout = FState->Printer->pageLayout();
 
-    TPrinterSetupForm form(currentName, FState->Printer->pageLayout(), parent);
+    TPrinterSetupForm form(FState->Calls.Call([] { return SetupPrinters(); }), currentName, layout, parent);
     if (form.exec() != QDialog::Accepted)
         return false;
 
@@ -335,10 +484,10 @@ bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
     // dialog was open; the choice goes to the one in use now.
     QPrinter& current = FState->CurrentPrinter();
     if (form.ChosenPrinter() != current.printerName()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(form.ChosenPrinter());
-        if (info.isNull())
+        std::unique_ptr<QPrinter> chosen =
+            FState->Calls.Call([name = form.ChosenPrinter()] { return MakePrinter(name); });
+        if (!chosen)
             throw ERvPrinterNoPrinter();
-        auto chosen = MakePrinter(info);
         chosen->setDocName(docName);
         FState->Printer = std::move(chosen);
     }
@@ -350,6 +499,11 @@ bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
     return true;
 }
 
+bool TQtPrinterPlatform::ServerSilent() const
+{
+    return FState->Calls.Silent();
+}
+
 void TQtPrinterPlatform::SetChangeHandler(std::function<void(std::vector<TRvPrinterRecord>)> handler)
 {
     FState->Watch.reset();
@@ -357,13 +511,14 @@ void TQtPrinterPlatform::SetChangeHandler(std::function<void(std::vector<TRvPrin
     if (!FState->Handler)
         return;
     TState* state = FState.get();
-    FState->Watch = std::make_unique<TCupsWatch>(FState->WatchPeriod, [state](std::vector<TRvPrinterRecord> records) {
-        QMetaObject::invokeMethod(
-            &state->Receiver,
-            [state, records = std::move(records)]() mutable {
-                if (state->Handler)
-                    state->Handler(std::move(records));
-            },
-            Qt::QueuedConnection);
-    });
+    FState->Watch = std::make_unique<TCupsWatch>(FState->WatchPeriod, FState->Calls.Limit(),
+                                                 [state](std::vector<TRvPrinterRecord> records) {
+                                                     QMetaObject::invokeMethod(
+                                                         &state->Receiver,
+                                                         [state, records = std::move(records)]() mutable {
+                                                             if (state->Handler)
+                                                                 state->Handler(std::move(records));
+                                                         },
+                                                         Qt::QueuedConnection);
+                                                 });
 }

@@ -452,6 +452,64 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
+// A print server that stops answering while the show runs (cupsd stopped
+// with SIGSTOP): the print button still answers within seconds, with the
+// no-printer report instead of the layout dialog; the keys work on, and
+// SIGTERM ends the program as it always does.
+TEST_F(ProgramTest, AFrozenPrintServerFreezesNothing)
+{
+    if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
+        PEXARO_SKIP_UNLESS_CI(why);
+    TCupsServer cups;
+    cups.AddPdfQueue(TPdfQueue{});
+    cups.SetDefault(TPdfQueue{}.Name);
+    // Dark pictures, so that the path line is told from them.
+    const QRgb navy = qRgb(0, 0, 128), green = qRgb(0, 128, 0);
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0x000080));
+    WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x008000));
+    Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
+    auto [shown, showing] = GrabUntil(
+        [&](const QImage& shot) {
+            bool pathLine = false;
+            for (int x = 8; x < 240 && !pathLine; ++x)
+                for (int y = 40; y < 54 && !pathLine; ++y)
+                    pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
+            return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), navy);
+        },
+        30000);
+    ASSERT_TRUE(showing) << "the control bar and the first picture never appeared";
+
+    cups.Pause();
+    const auto pressed = std::chrono::steady_clock::now();
+    // B_Print on the bar, as in the print test.
+    XInput("mousemove 587 11 click 1");
+    // The default error report bears the application title; the main window
+    // is "Pexaro Ver2". (The helpers split their arguments at spaces.)
+    const std::string reportTitle = "^Pexaro.Ver2[.]4$";
+    const std::string report = WaitForWindow(reportTitle);
+    const auto answered = std::chrono::steady_clock::now() - pressed;
+    ASSERT_FALSE(report.empty()) << "the print button gave no answer";
+    EXPECT_LT(answered, std::chrono::seconds(10))
+        << "the print button answered only after " << std::chrono::duration_cast<std::chrono::seconds>(answered).count()
+        << " s";
+    EXPECT_TRUE(Xdotool("search --onlyvisible --name ^F_Print$").Output.empty()) << "the layout dialog opened";
+    GrabScreen().save("/tmp/pexaro-e2e-frozen-print-server.png");
+    XInput("windowfocus --sync " + report);
+    XInput("key Return");
+    EXPECT_TRUE(WaitUntil([&] { return Xdotool("search --onlyvisible --name " + reportTitle).Output.empty(); },
+                          std::chrono::seconds(20)))
+        << "the report did not close";
+
+    XInput("key Right");
+    EXPECT_TRUE(ShowsColour(green, {QPoint(512, 400)})) << "the keys no longer work";
+
+    ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+    ASSERT_TRUE(Program.waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+    cups.Resume();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

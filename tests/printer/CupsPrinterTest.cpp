@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cups/cups.h>
@@ -321,6 +322,82 @@ TEST_F(CupsPrinterTest, TheWatchNoticesAQueueAddedAndRemoved)
     EXPECT_EQ(printer.CachedIndex(), -1);
 }
 
+// Runs use, which must fail with no printer; returns how long it took.
+template <class F>
+std::chrono::milliseconds TimeNoPrinter(const char* what, F use)
+{
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        use();
+        ADD_FAILURE() << what << ": no error";
+    } catch (const ERvPrinterNoPrinter&) {
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << what << ": " << error.what();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+// A server that takes connections but answers nothing, as one stopped with
+// SIGSTOP: every use of printing gives up within the answer limit, as no
+// printer, whether it asks through Qt or sends a job; the watch empties the
+// snapshot; once the server answers again, printing works again.
+TEST_F(CupsPrinterTest, AFrozenServerIsNoPrinterWithinTheAnswerLimit)
+{
+    constexpr auto limit = 1s;
+    // The limit, and room for a loaded machine; libcups alone would wait
+    // minutes.
+    constexpr auto answered = limit + 4s;
+    TQtPrinterPlatform platform(TQtPrinterPlatform::kWatchPeriod, limit);
+    TRvPrinter printer(platform);
+    const TRvPoint paper = printer.GetPaperSize();
+    TRvPrintDialog printDialog(printer);
+    TRvPrinterSetupDialog setupDialog(printer);
+
+    FServer->Pause();
+    EXPECT_EQ(printer.GetPaperSize(), paper) << "the metrics ask the server nothing";
+    EXPECT_LT(TimeNoPrinter("print dialog", [&] { printDialog.Execute(nullptr); }), answered);
+    EXPECT_LT(TimeNoPrinter("printer setup", [&] { setupDialog.Execute(nullptr); }), answered);
+    EXPECT_LT(TimeNoPrinter("a document",
+                            [&] {
+                                printer.BeginDocument("Pexaro.");
+                                printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+                                printer.EndDocument();
+                            }),
+              answered);
+    EXPECT_LT(TimeNoPrinter("a program starting now",
+                            [&] {
+                                TQtPrinterPlatform fresh(TQtPrinterPlatform::kWatchPeriod, limit);
+                                TRvPrinter again(fresh);
+                                again.GetPaperSize();
+                            }),
+              answered);
+    EXPECT_GE(ProcessEventsUntil([&] { return printer.PrintersInfo().Count() == 0; },
+                                 TQtPrinterPlatform::kWatchPeriod + answered),
+              0)
+        << "the watch did not take the silent server for no printer";
+
+    FServer->Resume();
+    EXPECT_GE(ProcessEventsUntil([&] { return Lists(printer.PrintersInfo(), "PexaroPDF"); },
+                                 TQtPrinterPlatform::kWatchPeriod + answered),
+              0)
+        << "the watch did not see the queue again";
+    // Once the call the server held has ended, the printer answers again.
+    EXPECT_GE(ProcessEventsUntil(
+                  [&] {
+                      try {
+                          return printer.GetPaperSize() == paper;
+                      } catch (const ERvPrinterNoPrinter&) {
+                          return false;
+                      }
+                  },
+                  20s),
+              0);
+    printer.BeginDocument("Pexaro.");
+    printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+    printer.EndDocument();
+    EXPECT_FALSE(FServer->WaitForPdf(0, 20s).empty()) << "printing does not work again";
+}
+
 TEST_F(CupsPrinterTest, AStoppedServerMeansNoPrinterAndNothingHangs)
 {
     auto platform = std::make_unique<TQtPrinterPlatform>();
@@ -385,6 +462,47 @@ TEST_F(CupsPrinterTest, PrinterSetupChoosesThePrinterPaperAndOrientation)
     const TRvPoint letter = printer.GetPaperSize();
     EXPECT_NEAR(letter.X, 792 * 600 / 72.0, 1);
     EXPECT_NEAR(letter.Y, 612 * 600 / 72.0, 1);
+}
+
+// The job goes with what the user chose: the paper and orientation of the
+// printer setup, the copies of the print dialog.
+TEST_F(CupsPrinterTest, TheJobCarriesThePaperOrientationAndCopiesChosen)
+{
+    TQtPrinterPlatform platform;
+    TRvPrinter printer(platform);
+    const auto printOnePage = [&](std::size_t already) {
+        printer.BeginDocument("Pexaro.");
+        printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+        printer.EndDocument();
+        return FServer->WaitForPdf(already, 20s);
+    };
+
+    TRvPrinterSetupDialog setup(printer);
+    AnswerNextDialog<TPrinterSetupForm>(true, [](TPrinterSetupForm& form) {
+        form.PaperBox()->setCurrentIndex(form.PaperBox()->findText("Letter", Qt::MatchStartsWith));
+        form.Landscape()->setChecked(true);
+    });
+    ASSERT_TRUE(setup.Execute(nullptr));
+    const std::string letter = printOnePage(0);
+    ASSERT_FALSE(letter.empty()) << "no job came out";
+    EXPECT_EQ(TCupsServer::JobTitle(letter), "Pexaro.");
+    EXPECT_EQ(TCupsServer::JobCopies(letter), "1");
+    const std::string options = " " + TCupsServer::JobOptions(letter) + " ";
+    EXPECT_NE(options.find(" media=Letter "), std::string::npos) << options;
+    const TPdfPlacement page = MeasurePdf(letter);
+    EXPECT_NEAR(page.PageWidthMm, 279.4, 0.5) << "the page is landscape Letter";
+    EXPECT_NEAR(page.PageHeightMm, 215.9, 0.5);
+
+    TRvPrintDialog print(printer);
+    AnswerNextDialog<QPrintDialog>(true, [](QPrintDialog& dialog) {
+        auto* copies = dialog.findChild<QSpinBox*>("copies");
+        ASSERT_NE(copies, nullptr) << "the print dialog has no copies";
+        copies->setValue(2);
+    });
+    ASSERT_TRUE(print.Execute(nullptr));
+    const std::string twice = printOnePage(1);
+    ASSERT_FALSE(twice.empty()) << "no job came out";
+    EXPECT_EQ(TCupsServer::JobCopies(twice), "2");
 }
 
 TEST_F(CupsPrinterTest, ThePrintDialogOffersNoRangeSelectionOrFile)

@@ -205,6 +205,8 @@ void TCupsServer::Start()
                   FOut +
                   "'/job-$1\n"
                   "printf '%s\\n' \"$3\" > \"$out.title\"\n"
+                  "printf '%s\\n' \"$4\" > \"$out.copies\"\n"
+                  "printf '%s\\n' \"$5\" > \"$out.options\"\n"
                   "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
                   "mv \"$out.part\" \"$out.pdf\"\n",
               fs::perms::owner_all);
@@ -390,10 +392,30 @@ std::string TCupsServer::Log() const
     return ReadFile(FRoot + "/log/stdout") + ReadFile(FRoot + "/log/error_log");
 }
 
+namespace {
+
+// The line the backend recorded beside a job's PDF in the file with extension.
+std::string JobRecord(const std::string& pdf, const char* extension)
+{
+    std::ifstream in(std::filesystem::path(pdf).replace_extension(extension));
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
 std::string TCupsServer::JobTitle(const std::string& pdf)
 {
-    std::ifstream in(std::filesystem::path(pdf).replace_extension(".title"));
-    std::string title;
-    std::getline(in, title);
-    return title;
+    return JobRecord(pdf, ".title");
+}
+
+std::string TCupsServer::JobCopies(const std::string& pdf)
+{
+    return JobRecord(pdf, ".copies");
+}
+
+std::string TCupsServer::JobOptions(const std::string& pdf)
+{
+    return JobRecord(pdf, ".options");
 }

@@ -8,8 +8,8 @@
 // A PDF queue of the test server: a PPD of our own with A4 (the default) and
 // Letter paper, the given unprintable margins (points, 1/72 inch) and
 // resolution, and a backend that stores every job's document unchanged as
-// job-<id>.pdf, with the job's title in job-<id>.title, in the server's
-// output folder.
+// job-<id>.pdf, with the job's title, copies and options in job-<id>.title,
+// .copies and .options, in the server's output folder.
 //
 // With Ppd naming a PPD file (such as Debian's CUPS-PDF driver's), the queue
 // is described by that file instead and the margins here are not used: its
@@ -78,6 +78,11 @@ public:
     // The title of the job whose PDF is pdf (one of FinishedPdfs), as the
     // queue's backend recorded it; "" when it recorded none.
     static std::string JobTitle(const std::string& pdf);
+    // The number of copies and the options the queue's backend was given for
+    // that job: the options as CUPS passes them, "name=value" separated by
+    // spaces.
+    static std::string JobCopies(const std::string& pdf);
+    static std::string JobOptions(const std::string& pdf);
 
     // Freezes the server (SIGSTOP): its socket stays and the kernel still
     // takes connections on it, but nothing is answered until Resume

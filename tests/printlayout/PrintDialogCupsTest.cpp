@@ -257,6 +257,39 @@ TEST_F(PrintDialogCups, APictureLargerThanThePrintableAreaIsCutAtItsEdges)
     EXPECT_EQ(bandsSeen, (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// A print server that stops answering while the dialog is open: "印刷" gives
+// up within seconds with the no-printer report, the dialog stays open, and
+// once the server answers again printing works.
+TEST_F(PrintDialogCups, AFrozenServerIsReportedAsNoPrinterWithinSeconds)
+{
+    WriteJpeg(Folder.File("black.jpg"), 1600, 1200, SolidPattern(Gray(0)));
+    Dialog->LoadPicture(Folder.File("black.jpg"), Folder.File("black.jpg"));
+    Dialog->show();
+
+    Server->Pause();
+    const auto began = std::chrono::steady_clock::now();
+    Dialog->B_Print->click();
+    const auto took = std::chrono::steady_clock::now() - began;
+    Server->Resume();
+    ASSERT_EQ(Desktop.Messages.size(), 1u);
+    EXPECT_EQ(Desktop.Messages[0].Text, "TRvPrinter.CheckNoPrinter: No Printer.");
+    EXPECT_EQ(Desktop.Messages[0].Icon, TDesktop::TIcon::Error);
+    // The answer limit, and room for a loaded machine; libcups alone would
+    // wait minutes.
+    EXPECT_LT(took, TQtPrinterPlatform::kAnswerLimit + 4s);
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The call the server held ends once it answers; until then the server
+    // still counts as silent.
+    ASSERT_TRUE(WaitUntil([&] { return !Platform->ServerSilent(); }, 20s)) << "the held call never ended";
+    Desktop.Messages.clear();
+    ConfirmNextPrintDialog();
+    Dialog->B_Print->click();
+    EXPECT_TRUE(Desktop.Messages.empty()) << Desktop.Messages.front().Text;
+    EXPECT_FALSE(Server->WaitForPdf(0, 30s).empty()) << "printing does not work again";
+}
+
 // Where a queue's PPD puts the printable area: its imageable area for A4
 // (595 × 842 points), in device pixels, as the layout dialog should measure it.
 TPageMetrics ImageableArea(const TPdfQueue& queue)
