@@ -52,8 +52,11 @@ bool AcceptsJobs(const cups_dest_t& dest)
 
 }  // namespace
 
-std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs, int* cancel)
+std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs, int* cancel,
+                                                                 std::string* defaultQueue)
 {
+    if (defaultQueue != nullptr)
+        defaultQueue->clear();
     std::unique_ptr<http_t, THttpClose> http(
         httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectTimeoutMs, cancel));
     if (!http)
@@ -78,9 +81,25 @@ std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTime
         std::string name = dest.name;
         if (dest.instance != nullptr)
             name += std::string("/") + dest.instance;
+        if (dest.is_default && defaultQueue != nullptr)
+            *defaultQueue = name;
         records.push_back({std::move(name), AcceptsJobs(dest) ? 0u : PRINTER_ATTRIBUTE_HIDDEN});
     }
     return records;
+}
+
+std::string StartingQueue(const std::vector<TRvPrinterRecord>& queues, const std::string& defaultQueue)
+{
+    const auto accepts = [](const TRvPrinterRecord& queue) {
+        return (queue.Attributes & PRINTER_ATTRIBUTE_HIDDEN) == 0;
+    };
+    for (const TRvPrinterRecord& queue : queues)
+        if (queue.Name == defaultQueue && accepts(queue))
+            return queue.Name;
+    for (const TRvPrinterRecord& queue : queues)
+        if (accepts(queue))
+            return queue.Name;
+    return "";
 }
 
 std::string LastCupsError()

@@ -24,9 +24,16 @@
 // connection within connectTimeoutMs or does not answer within
 // answerTimeoutMs, is an empty list. cancel, when given, is read (through
 // std::atomic_ref) while connecting and waiting; a non-zero value ends the
-// call with an empty list.
+// call with an empty list. defaultQueue, when given, receives the name of
+// the default queue among them ("" when there is none).
 std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs,
-                                                                 int* cancel = nullptr);
+                                                                 int* cancel = nullptr,
+                                                                 std::string* defaultQueue = nullptr);
+
+// The queue a fresh current printer starts at: the default queue when it
+// accepts jobs, else the first queue that does; "" when none does. A queue
+// that rejects jobs counts as no printer, so printing never starts there.
+std::string StartingQueue(const std::vector<TRvPrinterRecord>& queues, const std::string& defaultQueue);
 
 // The text libcups gave for the last failure on this thread.
 std::string LastCupsError();

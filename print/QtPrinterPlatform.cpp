@@ -29,10 +29,10 @@ constexpr int kStartupConnectTimeoutMs = 1000;
 constexpr int kStartupAnswerTimeoutMs = 1000;
 
 // The page as drawn: every stretch draw is kept (the pictures are shared, not
-// copied) and replayed onto the printer when the document ends. Qt's CUPS
-// engine spools to a file and sends it at the end in any case, and it cannot
-// abandon a document once its painter is open; recording first lets an
-// abandoned document leave no job behind.
+// copied) and replayed onto the printer when the document ends. The document
+// reaches the server only whole in any case, and Qt's engine cannot abandon
+// one once its painter is open; recording first lets an abandoned document
+// leave nothing behind.
 class TRecordedPage : public TRvCanvas {
 public:
     struct TDraw {
@@ -195,7 +195,8 @@ std::unique_ptr<QPrinter> MakePrinter(const QString& name)
 }
 
 // A fresh current-printer object: the list of printers as it is now, and the
-// system's default printer (or the first one), or none.
+// system's default printer when it accepts jobs, else the first that does,
+// or none.
 struct TCurrentPrinter {
     QStringList Names;
     std::unique_ptr<QPrinter> Printer;
@@ -204,15 +205,14 @@ struct TCurrentPrinter {
 TCurrentPrinter MakeCurrentPrinter(int limitMs)
 {
     TCurrentPrinter current;
-    const auto queues = EnumerateCupsQueues(limitMs, limitMs);
-    if (queues)
-        for (const TRvPrinterRecord& queue : *queues)
-            current.Names.push_back(QString::fromStdString(queue.Name));
-    QString name = QPrinterInfo::defaultPrinterName();
-    if (name.isEmpty() && !current.Names.isEmpty())
-        name = current.Names.front();
-    if (!name.isEmpty())
-        current.Printer = MakePrinter(name);
+    std::string defaultQueue;
+    const auto queues = EnumerateCupsQueues(limitMs, limitMs, nullptr, &defaultQueue);
+    if (!queues)
+        return current;
+    for (const TRvPrinterRecord& queue : *queues)
+        current.Names.push_back(QString::fromStdString(queue.Name));
+    if (const std::string name = StartingQueue(*queues, defaultQueue); !name.empty())
+        current.Printer = MakePrinter(QString::fromStdString(name));
     return current;
 }
 
@@ -429,10 +429,7 @@ void TQtPrinterPlatform::Discard()
 
 bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
 {
-    FState->MakeCurrent();
-    if (!FState->Printer)
-        return false;
-    const QPrinter& current = *FState->Printer;
+    const QPrinter& current = FState->CurrentPrinter();
 
     // The dialog works on a copy, so that cancelling leaves the current
     // printer exactly as it was. Making the copy asks the server, and one
@@ -469,12 +466,10 @@ bool TQtPrinterPlatform::RunPrintDialog(QWidget* parent)
 
 bool TQtPrinterPlatform::RunPrinterSetupDialog(QWidget* parent)
 {
-    FState->MakeCurrent();
-    if (!FState->Printer)
-        return false;
-    const QString currentName = FState->Printer->printerName();
-    const QString docName = FState->Printer->docName();
-    const QPageLayout layout = FState->Printer->pageLayout();
+    const QPrinter& before = FState->CurrentPrinter();
+    const QString currentName = before.printerName();
+    const QString docName = before.docName();
+    const QPageLayout layout = before.pageLayout();
 
     TPrinterSetupForm form(FState->Calls.Call([] { return SetupPrinters(); }), currentName, layout, parent);
     if (form.exec() != QDialog::Accepted)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -503,6 +504,29 @@ TEST_F(CupsPrinterTest, TheJobCarriesThePaperOrientationAndCopiesChosen)
     const std::string twice = printOnePage(1);
     ASSERT_FALSE(twice.empty()) << "no job came out";
     EXPECT_EQ(TCupsServer::JobCopies(twice), "2");
+}
+
+// A default queue that rejects jobs counts as no printer: printing starts at
+// the first queue that accepts them, and the print dialog offers that one.
+TEST_F(CupsPrinterTest, ADefaultQueueThatRejectsJobsIsNotWherePrintingStarts)
+{
+    FServer->AddPdfQueue({.Name = "Rejecting", .Dpi = 600});
+    FServer->SetAccepting("Rejecting", false);
+    FServer->SetDefault("Rejecting");
+    TQtPrinterPlatform platform;
+    TRvPrinter printer(platform);
+    EXPECT_EQ(printer.GetResolution(), (TRvPoint{300, 300})) << "the metrics are not PexaroPDF's";
+
+    TRvPrintDialog dialog(printer);
+    QString preselected, offered;
+    AnswerNextDialog<QPrintDialog>(false, [&](QPrintDialog& shown) {
+        preselected = shown.printer()->printerName();
+        if (const auto* printers = shown.findChild<QComboBox*>("printers"))
+            offered = printers->currentText();
+    });
+    EXPECT_FALSE(dialog.Execute(nullptr));
+    EXPECT_EQ(preselected, "PexaroPDF");
+    EXPECT_EQ(offered, "PexaroPDF");
 }
 
 TEST_F(CupsPrinterTest, ThePrintDialogOffersNoRangeSelectionOrFile)

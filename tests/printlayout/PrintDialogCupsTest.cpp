@@ -290,6 +290,53 @@ TEST_F(PrintDialogCups, AFrozenServerIsReportedAsNoPrinterWithinSeconds)
     EXPECT_FALSE(Server->WaitForPdf(0, 30s).empty()) << "printing does not work again";
 }
 
+// Runs the event loop until done() holds or limit passes.
+bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return done();
+        },
+        limit);
+}
+
+// Every queue gone while the dialog is open: "印刷" reports no printer and
+// shows no print dialog, before the watch has noticed and after.
+TEST_F(PrintDialogCups, PrintingAfterEveryQueueHasGoneReportsNoPrinter)
+{
+    WriteJpeg(Folder.File("black.jpg"), 1600, 1200, SolidPattern(Gray(0)));
+    Dialog->LoadPicture(Folder.File("black.jpg"), Folder.File("black.jpg"));
+    Dialog->show();
+    Server->RemoveQueue("LayoutPDF");
+
+    int printDialogs = 0;
+    const auto press = [&] {
+        Desktop.Messages.clear();
+        // A print dialog that opened all the same is counted and closed.
+        QTimer::singleShot(0, [&] {
+            if (auto* shown = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                ++printDialogs;
+                shown->reject();
+            }
+        });
+        Dialog->B_Print->click();
+    };
+    press();
+    ASSERT_EQ(Desktop.Messages.size(), 1u);
+    EXPECT_EQ(Desktop.Messages[0].Text, "TRvPrinter.CheckNoPrinter: No Printer.");
+    EXPECT_EQ(Desktop.Messages[0].Icon, TDesktop::TIcon::Error);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Printer->PrintersInfo().Count() == 0; },
+                                   TQtPrinterPlatform::kWatchPeriod + TQtPrinterPlatform::kAnswerLimit + 5s))
+        << "the watch did not notice";
+    press();
+    ASSERT_EQ(Desktop.Messages.size(), 1u);
+    EXPECT_EQ(Desktop.Messages[0].Text, "TRvPrinter.CheckNoPrinter: No Printer.");
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(Dialog->isVisible());
+}
+
 // Where a queue's PPD puts the printable area: its imageable area for A4
 // (595 × 842 points), in device pixels, as the layout dialog should measure it.
 TPageMetrics ImageableArea(const TPdfQueue& queue)
