@@ -378,6 +378,23 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
+// Whether the show is on with a picture of colour (dark, so that the path
+// line is told from it) in the middle of the screen: the control bar, drawn
+// once the search has finished, and the picture's path line are there.
+bool ShowIsOn(QRgb colour)
+{
+    return GrabUntil(
+               [&](const QImage& shot) {
+                   bool pathLine = false;
+                   for (int x = 8; x < 240 && !pathLine; ++x)
+                       for (int y = 40; y < 54 && !pathLine; ++y)
+                           pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
+                   return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), colour);
+               },
+               30000)
+        .second;
+}
+
 // The print button, the layout dialog's "印刷" and the print dialog,
 // confirmed, through a CUPS server of the test's own: one page with the
 // picture at the size the dialog shows, where the layout puts it.
@@ -401,16 +418,7 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     // when the search has finished) and the picture's path line are there.
     WriteJpeg(Pictures.File("IMG_0001.JPG"), 1600, 1200, SolidPattern(0x000000));
     Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
-    auto [shown, showing] = GrabUntil(
-        [](const QImage& shot) {
-            bool pathLine = false;
-            for (int x = 8; x < 240 && !pathLine; ++x)
-                for (int y = 40; y < 54 && !pathLine; ++y)
-                    pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
-            return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), qRgb(0, 0, 0));
-        },
-        30000);
-    ASSERT_TRUE(showing) << "the control bar and the picture's path never appeared";
+    ASSERT_TRUE(ShowIsOn(qRgb(0, 0, 0))) << "the control bar and the picture's path never appeared";
     // B_Print on the bar: the bar lies at 48, 0, the button at 528, 0, 23 × 22.
     XInput("mousemove 587 11 click 1");
     const std::string layout = WaitForWindow("^F_Print$");
@@ -468,16 +476,7 @@ TEST_F(ProgramTest, AFrozenPrintServerFreezesNothing)
     WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0x000080));
     WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x008000));
     Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
-    auto [shown, showing] = GrabUntil(
-        [&](const QImage& shot) {
-            bool pathLine = false;
-            for (int x = 8; x < 240 && !pathLine; ++x)
-                for (int y = 40; y < 54 && !pathLine; ++y)
-                    pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
-            return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), navy);
-        },
-        30000);
-    ASSERT_TRUE(showing) << "the control bar and the first picture never appeared";
+    ASSERT_TRUE(ShowIsOn(navy)) << "the control bar and the first picture never appeared";
 
     cups.Pause();
     const auto pressed = std::chrono::steady_clock::now();
@@ -508,6 +507,59 @@ TEST_F(ProgramTest, AFrozenPrintServerFreezesNothing)
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
     cups.Resume();
+}
+
+// The resident memory of process pid in MiB; -1 when it cannot be read.
+long ResidentMiB(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+// The layout dialog opened on a 48 MP photo and cancelled: while it is open
+// the program holds the full-size picture (190 MiB), and once it has closed
+// its memory is back to what the show alone takes.
+TEST_F(ProgramTest, TheFullSizePictureGoesWhenTheLayoutDialogCloses)
+{
+    if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
+        PEXARO_SKIP_UNLESS_CI(why);
+    TCupsServer cups;
+    cups.AddPdfQueue(TPdfQueue{});
+    cups.SetDefault(TPdfQueue{}.Name);
+    WriteJpeg(Pictures.File("big.jpg"), 8000, 6000, SolidPattern(0x000040));
+    // The sanitizer would keep what is freed in its quarantine; without one,
+    // freed memory goes back at once, as in a release build.
+    Start("[DEF]\nTIME=20\n", Pictures.Path(),
+          {{"CUPS_SERVER", cups.SocketPath()}, {"ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=0"}});
+    ASSERT_TRUE(ShowIsOn(qRgb(0, 0, 64))) << "the control bar and the picture never appeared";
+    const long show = ResidentMiB(Program.processId());
+    ASSERT_GT(show, 0);
+
+    XInput("mousemove 587 11 click 1");
+    const std::string layout = WaitForWindow("^F_Print$");
+    ASSERT_FALSE(layout.empty()) << "the print button did not open the layout dialog F_Print";
+    const long open = ResidentMiB(Program.processId());
+    EXPECT_GT(open - show, 150) << "the open dialog does not hold the picture: " << show << " MiB, then " << open;
+
+    // "キャンセル" at 200, 204 of the dialog.
+    XInput("windowfocus --sync " + layout);
+    XInput("mousemove --window " + layout + " 200 204 click 1");
+    ASSERT_TRUE(WaitUntil([] { return Xdotool("search --onlyvisible --name ^F_Print$").Output.empty(); },
+                          std::chrono::seconds(20)))
+        << "the layout dialog did not close";
+    long closed = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            closed = ResidentMiB(Program.processId());
+            return closed < show + 40;
+        },
+        std::chrono::seconds(10)))
+        << "the show took " << show << " MiB, the open dialog " << open << " MiB, and after it closed " << closed
+        << " MiB";
+    EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
 }  // namespace

@@ -337,6 +337,30 @@ TEST_F(PrintDialogCups, PrintingAfterEveryQueueHasGoneReportsNoPrinter)
     EXPECT_TRUE(Dialog->isVisible());
 }
 
+// Once the dialog has closed, printed or not, nothing of the program holds
+// the full-size picture any more: the one copy left is the test's own.
+TEST_F(PrintDialogCups, NothingHoldsThePictureOnceTheDialogHasClosed)
+{
+    WriteJpeg(Folder.File("photo.jpg"), 1600, 1200, PhotoPattern(1600, 1200));
+    for (const bool print : {true, false}) {
+        Dialog->LoadPicture(Folder.File("photo.jpg"), Folder.File("photo.jpg"));
+        const QImage held = Dialog->PrintBitmap();
+        ASSERT_FALSE(held.isDetached()) << "the test's copy shares the dialog's picture";
+        QTimer::singleShot(0, Dialog.get(), [&] {
+            if (print) {
+                ConfirmNextPrintDialog();
+                Dialog->B_Print->click();
+            } else {
+                Dialog->Button1->click();
+            }
+        });
+        Dialog->ShowModal();
+        EXPECT_TRUE(Desktop.Messages.empty()) << Desktop.Messages.front().Text;
+        EXPECT_TRUE(held.isDetached()) << (print ? "printed" : "cancelled");
+    }
+    EXPECT_FALSE(Server->WaitForPdf(0, 30s).empty());
+}
+
 // Where a queue's PPD puts the printable area: its imageable area for A4
 // (595 × 842 points), in device pixels, as the layout dialog should measure it.
 TPageMetrics ImageableArea(const TPdfQueue& queue)
@@ -384,7 +408,9 @@ TEST_P(PrintDialogOnQueues, ThePictureLandsWhereTheQueuesImageableAreaPutsIt)
     const TQueueCase& c = GetParam();
     const TPageMetrics expected = ImageableArea(c.Queue);
     WriteJpeg(Folder.File("black.jpg"), 1600, 1200, SolidPattern(Gray(0)));
-    Dialog->LoadPicture(Folder.File("black.jpg"), Folder.File("black.jpg"));
+    // Every print begins with the picture loaded, as the print button does it.
+    const auto load = [&] { Dialog->LoadPicture(Folder.File("black.jpg"), Folder.File("black.jpg")); };
+    load();
     const TPageMetrics m = Dialog->Metrics();
     const auto near = [](int actual, int wanted) { return std::abs(actual - wanted) <= 1; };
     EXPECT_PRED2(near, m.OffsetX, expected.OffsetX);
@@ -406,6 +432,7 @@ TEST_P(PrintDialogOnQueues, ThePictureLandsWhereTheQueuesImageableAreaPutsIt)
     std::size_t jobs = 0;
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.Name);
+        load();
         size.Choose();
         const int width = Dialog->S_Width->Value();
         const int height = Dialog->S_Height->Value();
