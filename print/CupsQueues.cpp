@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -51,8 +52,11 @@ bool AcceptsJobs(const cups_dest_t& dest)
 
 }  // namespace
 
-std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs, int* cancel)
+std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTimeoutMs, int answerTimeoutMs, int* cancel,
+                                                                 std::string* defaultQueue)
 {
+    if (defaultQueue != nullptr)
+        defaultQueue->clear();
     std::unique_ptr<http_t, THttpClose> http(
         httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectTimeoutMs, cancel));
     if (!http)
@@ -77,9 +81,25 @@ std::optional<std::vector<TRvPrinterRecord>> EnumerateCupsQueues(int connectTime
         std::string name = dest.name;
         if (dest.instance != nullptr)
             name += std::string("/") + dest.instance;
+        if (dest.is_default && defaultQueue != nullptr)
+            *defaultQueue = name;
         records.push_back({std::move(name), AcceptsJobs(dest) ? 0u : PRINTER_ATTRIBUTE_HIDDEN});
     }
     return records;
+}
+
+std::string StartingQueue(const std::vector<TRvPrinterRecord>& queues, const std::string& defaultQueue)
+{
+    const auto accepts = [](const TRvPrinterRecord& queue) {
+        return (queue.Attributes & PRINTER_ATTRIBUTE_HIDDEN) == 0;
+    };
+    for (const TRvPrinterRecord& queue : queues)
+        if (queue.Name == defaultQueue && accepts(queue))
+            return queue.Name;
+    for (const TRvPrinterRecord& queue : queues)
+        if (accepts(queue))
+            return queue.Name;
+    return "";
 }
 
 std::string LastCupsError()
@@ -88,9 +108,80 @@ std::string LastCupsError()
     return text != nullptr ? text : "";
 }
 
-bool LastCupsRequestFailed()
+namespace {
+
+struct TOptionList {
+    int Count = 0;
+    cups_option_t* Options = nullptr;
+    ~TOptionList() { cupsFreeOptions(Count, Options); }
+};
+
+struct TIppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+
+struct TFileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The timeout callback of a job's connection: any wait longer than the
+// connection's timeout ends the request, and is noted.
+int GiveUp(http_t*, void* data)
 {
-    return cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST;
+    *static_cast<bool*>(data) = true;
+    return 0;
+}
+
+}  // namespace
+
+TCupsJobOutcome SendCupsJob(const std::string& queue, const std::string& title, const std::string& file,
+                            const TCupsOptions& options, int answerTimeoutMs)
+{
+    using TKind = TCupsJobOutcome::TKind;
+    std::unique_ptr<std::FILE, TFileClose> document(std::fopen(file.c_str(), "rb"));
+    if (!document)
+        return {TKind::Refused, "cannot read the spooled document"};
+    std::unique_ptr<http_t, THttpClose> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, answerTimeoutMs, nullptr));
+    if (!http)
+        return {TKind::Silent, LastCupsError()};
+    bool timedOut = false;
+    httpSetTimeout(http.get(), answerTimeoutMs / 1000.0, GiveUp, &timedOut);
+
+    // One Print-Job request carrying the document, built here: libcups's own
+    // job calls look the queue up on its shared connection, without the time
+    // limit. A request cut off leaves no job behind.
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.c_str());
+    const std::string resource = "/printers/" + queue;
+    const std::unique_ptr<ipp_t, TIppDelete> request(ippNewRequest(IPP_OP_PRINT_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    TOptionList list;
+    for (const auto& [name, value] : options)
+        list.Count = cupsAddOption(name.c_str(), value.c_str(), list.Count, &list.Options);
+    cupsEncodeOptions2(request.get(), list.Count, list.Options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.get(), list.Count, list.Options, IPP_TAG_JOB);
+
+    bool sent =
+        cupsSendRequest(http.get(), request.get(), resource.c_str(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+    char buffer[65536];
+    while (sent) {
+        const std::size_t read = std::fread(buffer, 1, sizeof buffer, document.get());
+        if (read == 0)
+            break;
+        sent = cupsWriteRequestData(http.get(), buffer, read) == HTTP_STATUS_CONTINUE;
+    }
+    sent = sent && !std::ferror(document.get());
+    const std::unique_ptr<ipp_t, TIppDelete> response(sent ? cupsGetResponse(http.get(), resource.c_str()) : nullptr);
+    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {TKind::Queued, ""};
+    if (timedOut)
+        return {TKind::Silent, LastCupsError()};
+    return {TKind::Refused, sent ? LastCupsError() : "the document could not be sent"};
 }
 
 int CupsQueueResolution(const std::string& name)
@@ -119,8 +210,8 @@ int CupsQueueResolution(const std::string& name)
     return x;
 }
 
-TCupsWatch::TCupsWatch(std::chrono::milliseconds period, TReport report)
-    : FPeriod(period), FReport(std::move(report)), FThread([this] { Run(); })
+TCupsWatch::TCupsWatch(std::chrono::milliseconds period, std::chrono::milliseconds answerLimit, TReport report)
+    : FPeriod(period), FAnswerLimit(answerLimit), FReport(std::move(report)), FThread([this] { Run(); })
 {
 }
 
@@ -136,13 +227,10 @@ TCupsWatch::~TCupsWatch()
 
 void TCupsWatch::Run()
 {
-    // A server that takes longer than this to accept a connection is treated
-    // as absent for the round.
-    constexpr int kConnectTimeoutMs = 5000;
-    constexpr int kAnswerTimeoutMs = 30000;
+    const int limitMs = static_cast<int>(FAnswerLimit.count());
     std::optional<std::vector<TRvPrinterRecord>> last;
     for (;;) {
-        auto records = EnumerateCupsQueues(kConnectTimeoutMs, kAnswerTimeoutMs, &FCancel);
+        auto records = EnumerateCupsQueues(limitMs, limitMs, &FCancel);
         std::unique_lock lock(FMutex);
         if (std::atomic_ref<int>(FCancel).load() != 0)
             return;

@@ -85,8 +85,10 @@ public:
 
     // The print dialog (all pages; no page numbers, selection or print to
     // file) and the printer-setup dialog (printer, paper, orientation), modal
-    // over parent. Return true when the user confirmed; the choice is then the
-    // current printer's. On false nothing has changed.
+    // over parent, starting at the current printer. Return true when the user
+    // confirmed; the choice is then the current printer's. On false nothing
+    // has changed. Throw ERvPrinterNoPrinter, showing nothing, when there is
+    // no current printer (every printer has gone since the snapshot).
     virtual bool RunPrintDialog(QWidget* parent) = 0;
     virtual bool RunPrinterSetupDialog(QWidget* parent) = 0;
 

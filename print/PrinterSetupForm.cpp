@@ -5,13 +5,15 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TPrinterSetupForm::TPrinterSetupForm(const QString& printer, const QPageLayout& layout, QWidget* parent)
-    : QDialog(parent), FPrinterBox(new QComboBox), FPaperBox(new QComboBox), FPortrait(new QRadioButton("縦(&O)")),
-      FLandscape(new QRadioButton("横(&A)"))
+#include <utility>
+
+TPrinterSetupForm::TPrinterSetupForm(std::vector<TSetupPrinter> printers, const QString& printer,
+                                     const QPageLayout& layout, QWidget* parent)
+    : QDialog(parent), FPrinters(std::move(printers)), FPrinterBox(new QComboBox), FPaperBox(new QComboBox),
+      FPortrait(new QRadioButton("縦(&O)")), FLandscape(new QRadioButton("横(&A)"))
 {
     setWindowTitle("プリンタの設定");
 
@@ -42,7 +44,8 @@ TPrinterSetupForm::TPrinterSetupForm(const QString& printer, const QPageLayout& 
     main->addLayout(lower);
     main->addWidget(buttons);
 
-    FPrinterBox->addItems(QPrinterInfo::availablePrinterNames());
+    for (const TSetupPrinter& offered : FPrinters)
+        FPrinterBox->addItem(offered.Name);
     const int index = FPrinterBox->findText(printer);
     FPrinterBox->setCurrentIndex(index >= 0 ? index : 0);
     FillPapers(layout.pageSize());
@@ -53,15 +56,17 @@ TPrinterSetupForm::TPrinterSetupForm(const QString& printer, const QPageLayout& 
 
 void TPrinterSetupForm::FillPapers(const QPageSize& keep)
 {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(FPrinterBox->currentText());
     FPaperBox->clear();
+    const int index = FPrinterBox->currentIndex();
+    if (index < 0 || index >= static_cast<int>(FPrinters.size()))
+        return;
+    const TSetupPrinter& offered = FPrinters[static_cast<std::size_t>(index)];
     int chosen = -1;
     int fallback = 0;
-    const QList<QPageSize> sizes = info.supportedPageSizes();
-    for (const QPageSize& size : sizes) {
+    for (const QPageSize& size : offered.Papers) {
         if (keep.isValid() && size.isEquivalentTo(keep))
             chosen = FPaperBox->count();
-        if (size.isEquivalentTo(info.defaultPageSize()))
+        if (size.isEquivalentTo(offered.DefaultPaper))
             fallback = FPaperBox->count();
         FPaperBox->addItem(size.name(), QVariant::fromValue(size));
     }

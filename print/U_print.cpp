@@ -271,9 +271,15 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     if (FOrientation && PictureKindOf(shownPath) == TPictureKind::Jpeg)
         picture = TurnUpright(picture, ReadOrientation(diskPath));
     FPrintBitmap = std::move(picture);
-    MeasurePage();
-    SetInitialSize();
-    UpdatePictureRect();
+    try {
+        MeasurePage();
+        SetInitialSize();
+        UpdatePictureRect();
+    } catch (...) {
+        // The dialog is not shown, so it will not close and let it go.
+        FPrintBitmap = QImage();
+        throw;
+    }
 }
 
 void TF_Print::ShowModal()
@@ -293,6 +299,12 @@ void TF_Print::PlaceOnScreen()
         const QRect area = screen->geometry();
         move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
     }
+}
+
+void TF_Print::done(int result)
+{
+    QDialog::done(result);
+    FPrintBitmap = QImage();
 }
 
 void TF_Print::showEvent(QShowEvent* event)

@@ -89,10 +89,16 @@ public:
     void B_PrintClick();
     void Button1Click();
 
-    // Read-only views of the dialog's state.
+    // Read-only views of the dialog's state. The bitmap is empty once the
+    // dialog has closed.
     const QImage& PrintBitmap() const { return FPrintBitmap; }
     TPageMetrics Metrics() const;
     int PreviewScale() const { return FPreviewScale; }
+
+    // Closes the dialog, however it is closed (printing, "キャンセル", the
+    // window frame), and lets the picture go: a full-size bitmap can take a
+    // gigabyte, and the next use loads its own.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

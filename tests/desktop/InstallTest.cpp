@@ -189,7 +189,7 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     EXPECT_NE(fields.Output.find("Version: " PEXARO_VERSION "\n"), std::string::npos) << fields.Output;
     // Computed from the shared libraries, and the files opened by name.
     for (const char* dependency : {"libqt6widgets6", "libqt6dbus6", "libjpeg62-turbo", "libsdl2-mixer-2.0-0",
-                                   "libx11-6", "fonts-ipafont-gothic", "timgm6mb-soundfont"})
+                                   "libx11-6", "fonts-ipafont-gothic", "timgm6mb-soundfont", "qt6-translations-l10n"})
         EXPECT_NE(fields.Output.find(dependency), std::string::npos) << dependency << " in " << fields.Output;
 
     TTempFolder root;

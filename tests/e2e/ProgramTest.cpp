@@ -379,6 +379,23 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
+// Whether the show is on with a picture of colour (dark, so that the path
+// line is told from it) in the middle of the screen: the control bar, drawn
+// once the search has finished, and the picture's path line are there.
+bool ShowIsOn(QRgb colour)
+{
+    return GrabUntil(
+               [&](const QImage& shot) {
+                   bool pathLine = false;
+                   for (int x = 8; x < 240 && !pathLine; ++x)
+                       for (int y = 40; y < 54 && !pathLine; ++y)
+                           pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
+                   return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), colour);
+               },
+               30000)
+        .second;
+}
+
 // The print button, the layout dialog's "印刷" and the print dialog,
 // confirmed, through a CUPS server of the test's own: one page with the
 // picture at the size the dialog shows, where the layout puts it.
@@ -402,16 +419,7 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     // when the search has finished) and the picture's path line are there.
     WriteJpeg(Pictures.File("IMG_0001.JPG"), 1600, 1200, SolidPattern(0x000000));
     Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
-    auto [shown, showing] = GrabUntil(
-        [](const QImage& shot) {
-            bool pathLine = false;
-            for (int x = 8; x < 240 && !pathLine; ++x)
-                for (int y = 40; y < 54 && !pathLine; ++y)
-                    pathLine = qRed(shot.pixel(x, y)) > 150 && qBlue(shot.pixel(x, y)) < 100;
-            return pathLine && qGray(shot.pixel(150, 11)) > 200 && Near(shot.pixel(512, 400), qRgb(0, 0, 0));
-        },
-        30000);
-    ASSERT_TRUE(showing) << "the control bar and the picture's path never appeared";
+    ASSERT_TRUE(ShowIsOn(qRgb(0, 0, 0))) << "the control bar and the picture's path never appeared";
     // B_Print on the bar: the bar lies at 48, 0, the button at 528, 0, 23 × 22.
     XInput("mousemove 587 11 click 1");
     const std::string layout = WaitForWindow("^F_Print$");
@@ -420,7 +428,8 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     // Its "印刷" button at 120, 204 of the dialog; the print dialog comes up
     // over the layout dialog, and its default button prints.
     XInput("mousemove --window " + layout + " 120 204 click 1");
-    const std::string print = WaitForWindow("^Print$");
+    // Qt's own print dialog speaks the program's language, its title too.
+    const std::string print = WaitForWindow("^印刷$");
     ASSERT_FALSE(print.empty()) << "the layout dialog's 印刷 did not open the print dialog";
     GrabScreen().save("/tmp/pexaro-e2e-print-dialog.png");
     XInput("windowfocus --sync " + print);
@@ -449,6 +458,108 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     EXPECT_NEAR(page.TopMm, top, 0.5);
 
     // The show stays paused until the user resumes it.
+    EXPECT_EQ(Program.state(), QProcess::Running);
+}
+
+// A print server that stops answering while the show runs (cupsd stopped
+// with SIGSTOP): the print button still answers within seconds, with the
+// no-printer report instead of the layout dialog; the keys work on, and
+// SIGTERM ends the program as it always does.
+TEST_F(ProgramTest, AFrozenPrintServerFreezesNothing)
+{
+    if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
+        PEXARO_SKIP_UNLESS_CI(why);
+    TCupsServer cups;
+    cups.AddPdfQueue(TPdfQueue{});
+    cups.SetDefault(TPdfQueue{}.Name);
+    // Dark pictures, so that the path line is told from them.
+    const QRgb navy = qRgb(0, 0, 128), green = qRgb(0, 128, 0);
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0x000080));
+    WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x008000));
+    Start("[DEF]\nTIME=20\n", Pictures.Path(), {{"CUPS_SERVER", cups.SocketPath()}});
+    ASSERT_TRUE(ShowIsOn(navy)) << "the control bar and the first picture never appeared";
+
+    cups.Pause();
+    const auto pressed = std::chrono::steady_clock::now();
+    // B_Print on the bar, as in the print test.
+    XInput("mousemove 587 11 click 1");
+    // The default error report bears the application title; the main window
+    // is "Pexaro Ver2". (The helpers split their arguments at spaces.)
+    const std::string reportTitle = "^Pexaro.Ver2[.]4$";
+    const std::string report = WaitForWindow(reportTitle);
+    const auto answered = std::chrono::steady_clock::now() - pressed;
+    ASSERT_FALSE(report.empty()) << "the print button gave no answer";
+    EXPECT_LT(answered, std::chrono::seconds(10))
+        << "the print button answered only after " << std::chrono::duration_cast<std::chrono::seconds>(answered).count()
+        << " s";
+    EXPECT_TRUE(Xdotool("search --onlyvisible --name ^F_Print$").Output.empty()) << "the layout dialog opened";
+    GrabScreen().save("/tmp/pexaro-e2e-frozen-print-server.png");
+    XInput("windowfocus --sync " + report);
+    XInput("key Return");
+    EXPECT_TRUE(WaitUntil([&] { return Xdotool("search --onlyvisible --name " + reportTitle).Output.empty(); },
+                          std::chrono::seconds(20)))
+        << "the report did not close";
+
+    XInput("key Right");
+    EXPECT_TRUE(ShowsColour(green, {QPoint(512, 400)})) << "the keys no longer work";
+
+    ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+    ASSERT_TRUE(Program.waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+    cups.Resume();
+}
+
+// The resident memory of process pid in MiB; -1 when it cannot be read.
+long ResidentMiB(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+// The layout dialog opened on a 48 MP photo and cancelled: while it is open
+// the program holds the full-size picture (190 MiB), and once it has closed
+// its memory is back to what the show alone takes.
+TEST_F(ProgramTest, TheFullSizePictureGoesWhenTheLayoutDialogCloses)
+{
+    if (const std::string why = TCupsServer::UnavailableReason(); !why.empty())
+        PEXARO_SKIP_UNLESS_CI(why);
+    TCupsServer cups;
+    cups.AddPdfQueue(TPdfQueue{});
+    cups.SetDefault(TPdfQueue{}.Name);
+    WriteJpeg(Pictures.File("big.jpg"), 8000, 6000, SolidPattern(0x000040));
+    // The sanitizer would keep what is freed in its quarantine; without one,
+    // freed memory goes back at once, as in a release build.
+    Start("[DEF]\nTIME=20\n", Pictures.Path(),
+          {{"CUPS_SERVER", cups.SocketPath()}, {"ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=0"}});
+    ASSERT_TRUE(ShowIsOn(qRgb(0, 0, 64))) << "the control bar and the picture never appeared";
+    const long show = ResidentMiB(Program.processId());
+    ASSERT_GT(show, 0);
+
+    XInput("mousemove 587 11 click 1");
+    const std::string layout = WaitForWindow("^F_Print$");
+    ASSERT_FALSE(layout.empty()) << "the print button did not open the layout dialog F_Print";
+    const long open = ResidentMiB(Program.processId());
+    EXPECT_GT(open - show, 150) << "the open dialog does not hold the picture: " << show << " MiB, then " << open;
+
+    // "キャンセル" at 200, 204 of the dialog.
+    XInput("windowfocus --sync " + layout);
+    XInput("mousemove --window " + layout + " 200 204 click 1");
+    ASSERT_TRUE(WaitUntil([] { return Xdotool("search --onlyvisible --name ^F_Print$").Output.empty(); },
+                          std::chrono::seconds(20)))
+        << "the layout dialog did not close";
+    long closed = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            closed = ResidentMiB(Program.processId());
+            return closed < show + 40;
+        },
+        std::chrono::seconds(10)))
+        << "the show took " << show << " MiB, the open dialog " << open << " MiB, and after it closed " << closed
+        << " MiB";
     EXPECT_EQ(Program.state(), QProcess::Running);
 }
 

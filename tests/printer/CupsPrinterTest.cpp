@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cups/cups.h>
@@ -56,6 +58,21 @@ QImage BlackPicture(int width, int height)
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::black);
     return picture;
+}
+
+// Answers the next modal dialog: confirm it after act has set it up, or cancel it.
+template <class TDialog, class F>
+void AnswerNextDialog(bool confirm, F act)
+{
+    QTimer::singleShot(0, [confirm, act] {
+        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog is open";
+        act(*dialog);
+        if (confirm)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
 }
 
 class CupsPrinterTest : public testing::Test {
@@ -106,11 +123,16 @@ void PrintTo(const TMetricsCase& c, std::ostream* out)
 
 class CupsMetricsTest : public CupsPrinterTest, public testing::WithParamInterface<TMetricsCase> {};
 
-// The queue's default paper is its PPD's A4, 595 x 842 points; the device's
-// counts are whole pixels, so each value may be off by one.
+// The queue's default paper is its PPD's A4, 595 x 842 points, and its
+// printable area is the PPD's imageable area for it, whatever margins Qt
+// would choose of its own; the device's counts are whole pixels, so each
+// value may be off by one.
 TEST_P(CupsMetricsTest, MetricsAreTheQueuesDefaultPaperAtItsResolution)
 {
     TPdfQueue queue = GetParam().Queue;
+    if (!queue.Ppd.empty())
+        if (const std::string missing = DebianCupsPdfPpdMissing(); !missing.empty())
+            PEXARO_SKIP_UNLESS_CI(missing);
     queue.Name = "Metrics";
     FServer->AddPdfQueue(queue);
     FServer->SetDefault("Metrics");
@@ -133,12 +155,25 @@ TEST_P(CupsMetricsTest, MetricsAreTheQueuesDefaultPaperAtItsResolution)
 
     printer.ReloadPrinterInfo();
     EXPECT_EQ(printer.PrintersInfo().PrinterName(printer.CachedIndex()), "Metrics");
+
+    // The print dialog leaves the printable area as the device has it.
+    TRvPrintDialog dialog(printer);
+    AnswerNextDialog<QPrintDialog>(true, [](QPrintDialog&) {});
+    ASSERT_TRUE(dialog.Execute(nullptr));
+    EXPECT_EQ(printer.GetPrintableOffset(), offset);
+    EXPECT_EQ(printer.GetPrintableSize(), size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, CupsMetricsTest,
-                         testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
-                                         TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}}),
-                         [](const auto& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CupsMetricsTest,
+    testing::Values(TMetricsCase{"At300Dpi", {"", 300, 18, 36, 18, 36}},
+                    TMetricsCase{"At600DpiUnevenMargins", {"", 600, 12, 24, 30, 10}},
+                    TMetricsCase{"NoMarginsAt300Dpi", {"", 300, 0, 0, 0, 0}},
+                    TMetricsCase{"NoMarginsAt600Dpi", {"", 600, 0, 0, 0, 0}},
+                    // Its ImageableArea for A4 is "0 0 595 842".
+                    TMetricsCase{"DebianCupsPdfAt300Dpi", {"", 300, 0, 0, 0, 0, kDebianCupsPdfPpd}},
+                    TMetricsCase{"DebianCupsPdfAt600Dpi", {"", 600, 0, 0, 0, 0, kDebianCupsPdfPpd}}),
+    [](const auto& p) { return std::string(p.param.Name); });
 
 struct TPlacementCase {
     const char* Name;
@@ -288,6 +323,82 @@ TEST_F(CupsPrinterTest, TheWatchNoticesAQueueAddedAndRemoved)
     EXPECT_EQ(printer.CachedIndex(), -1);
 }
 
+// Runs use, which must fail with no printer; returns how long it took.
+template <class F>
+std::chrono::milliseconds TimeNoPrinter(const char* what, F use)
+{
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        use();
+        ADD_FAILURE() << what << ": no error";
+    } catch (const ERvPrinterNoPrinter&) {
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << what << ": " << error.what();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+// A server that takes connections but answers nothing, as one stopped with
+// SIGSTOP: every use of printing gives up within the answer limit, as no
+// printer, whether it asks through Qt or sends a job; the watch empties the
+// snapshot; once the server answers again, printing works again.
+TEST_F(CupsPrinterTest, AFrozenServerIsNoPrinterWithinTheAnswerLimit)
+{
+    constexpr auto limit = 1s;
+    // The limit, and room for a loaded machine; libcups alone would wait
+    // minutes.
+    constexpr auto answered = limit + 4s;
+    TQtPrinterPlatform platform(TQtPrinterPlatform::kWatchPeriod, limit);
+    TRvPrinter printer(platform);
+    const TRvPoint paper = printer.GetPaperSize();
+    TRvPrintDialog printDialog(printer);
+    TRvPrinterSetupDialog setupDialog(printer);
+
+    FServer->Pause();
+    EXPECT_EQ(printer.GetPaperSize(), paper) << "the metrics ask the server nothing";
+    EXPECT_LT(TimeNoPrinter("print dialog", [&] { printDialog.Execute(nullptr); }), answered);
+    EXPECT_LT(TimeNoPrinter("printer setup", [&] { setupDialog.Execute(nullptr); }), answered);
+    EXPECT_LT(TimeNoPrinter("a document",
+                            [&] {
+                                printer.BeginDocument("Pexaro.");
+                                printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+                                printer.EndDocument();
+                            }),
+              answered);
+    EXPECT_LT(TimeNoPrinter("a program starting now",
+                            [&] {
+                                TQtPrinterPlatform fresh(TQtPrinterPlatform::kWatchPeriod, limit);
+                                TRvPrinter again(fresh);
+                                again.GetPaperSize();
+                            }),
+              answered);
+    EXPECT_GE(ProcessEventsUntil([&] { return printer.PrintersInfo().Count() == 0; },
+                                 TQtPrinterPlatform::kWatchPeriod + answered),
+              0)
+        << "the watch did not take the silent server for no printer";
+
+    FServer->Resume();
+    EXPECT_GE(ProcessEventsUntil([&] { return Lists(printer.PrintersInfo(), "PexaroPDF"); },
+                                 TQtPrinterPlatform::kWatchPeriod + answered),
+              0)
+        << "the watch did not see the queue again";
+    // Once the call the server held has ended, the printer answers again.
+    EXPECT_GE(ProcessEventsUntil(
+                  [&] {
+                      try {
+                          return printer.GetPaperSize() == paper;
+                      } catch (const ERvPrinterNoPrinter&) {
+                          return false;
+                      }
+                  },
+                  20s),
+              0);
+    printer.BeginDocument("Pexaro.");
+    printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+    printer.EndDocument();
+    EXPECT_FALSE(FServer->WaitForPdf(0, 20s).empty()) << "printing does not work again";
+}
+
 TEST_F(CupsPrinterTest, AStoppedServerMeansNoPrinterAndNothingHangs)
 {
     auto platform = std::make_unique<TQtPrinterPlatform>();
@@ -326,21 +437,6 @@ TEST_F(CupsPrinterTest, AnUnreachableServerMeansNoPrinter)
     FServer->UseForThisProcess();
 }
 
-// Answers the next modal dialog: confirm it after act has set it up, or cancel it.
-template <class TDialog, class F>
-void AnswerNextDialog(bool confirm, F act)
-{
-    QTimer::singleShot(0, [confirm, act] {
-        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no dialog is open";
-        act(*dialog);
-        if (confirm)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
-}
-
 TEST_F(CupsPrinterTest, PrinterSetupChoosesThePrinterPaperAndOrientation)
 {
     FServer->AddPdfQueue({.Name = "Second", .Dpi = 600});
@@ -367,6 +463,70 @@ TEST_F(CupsPrinterTest, PrinterSetupChoosesThePrinterPaperAndOrientation)
     const TRvPoint letter = printer.GetPaperSize();
     EXPECT_NEAR(letter.X, 792 * 600 / 72.0, 1);
     EXPECT_NEAR(letter.Y, 612 * 600 / 72.0, 1);
+}
+
+// The job goes with what the user chose: the paper and orientation of the
+// printer setup, the copies of the print dialog.
+TEST_F(CupsPrinterTest, TheJobCarriesThePaperOrientationAndCopiesChosen)
+{
+    TQtPrinterPlatform platform;
+    TRvPrinter printer(platform);
+    const auto printOnePage = [&](std::size_t already) {
+        printer.BeginDocument("Pexaro.");
+        printer.PageCanvas().StretchDraw(0, 0, 100, 100, BlackPicture(10, 10));
+        printer.EndDocument();
+        return FServer->WaitForPdf(already, 20s);
+    };
+
+    TRvPrinterSetupDialog setup(printer);
+    AnswerNextDialog<TPrinterSetupForm>(true, [](TPrinterSetupForm& form) {
+        form.PaperBox()->setCurrentIndex(form.PaperBox()->findText("Letter", Qt::MatchStartsWith));
+        form.Landscape()->setChecked(true);
+    });
+    ASSERT_TRUE(setup.Execute(nullptr));
+    const std::string letter = printOnePage(0);
+    ASSERT_FALSE(letter.empty()) << "no job came out";
+    EXPECT_EQ(TCupsServer::JobTitle(letter), "Pexaro.");
+    EXPECT_EQ(TCupsServer::JobCopies(letter), "1");
+    const std::string options = " " + TCupsServer::JobOptions(letter) + " ";
+    EXPECT_NE(options.find(" media=Letter "), std::string::npos) << options;
+    const TPdfPlacement page = MeasurePdf(letter);
+    EXPECT_NEAR(page.PageWidthMm, 279.4, 0.5) << "the page is landscape Letter";
+    EXPECT_NEAR(page.PageHeightMm, 215.9, 0.5);
+
+    TRvPrintDialog print(printer);
+    AnswerNextDialog<QPrintDialog>(true, [](QPrintDialog& dialog) {
+        auto* copies = dialog.findChild<QSpinBox*>("copies");
+        ASSERT_NE(copies, nullptr) << "the print dialog has no copies";
+        copies->setValue(2);
+    });
+    ASSERT_TRUE(print.Execute(nullptr));
+    const std::string twice = printOnePage(1);
+    ASSERT_FALSE(twice.empty()) << "no job came out";
+    EXPECT_EQ(TCupsServer::JobCopies(twice), "2");
+}
+
+// A default queue that rejects jobs counts as no printer: printing starts at
+// the first queue that accepts them, and the print dialog offers that one.
+TEST_F(CupsPrinterTest, ADefaultQueueThatRejectsJobsIsNotWherePrintingStarts)
+{
+    FServer->AddPdfQueue({.Name = "Rejecting", .Dpi = 600});
+    FServer->SetAccepting("Rejecting", false);
+    FServer->SetDefault("Rejecting");
+    TQtPrinterPlatform platform;
+    TRvPrinter printer(platform);
+    EXPECT_EQ(printer.GetResolution(), (TRvPoint{300, 300})) << "the metrics are not PexaroPDF's";
+
+    TRvPrintDialog dialog(printer);
+    QString preselected, offered;
+    AnswerNextDialog<QPrintDialog>(false, [&](QPrintDialog& shown) {
+        preselected = shown.printer()->printerName();
+        if (const auto* printers = shown.findChild<QComboBox*>("printers"))
+            offered = printers->currentText();
+    });
+    EXPECT_FALSE(dialog.Execute(nullptr));
+    EXPECT_EQ(preselected, "PexaroPDF");
+    EXPECT_EQ(offered, "PexaroPDF");
 }
 
 TEST_F(CupsPrinterTest, ThePrintDialogOffersNoRangeSelectionOrFile)

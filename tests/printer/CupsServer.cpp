@@ -134,7 +134,26 @@ std::string MakePpd(const TPdfQueue& queue)
     return ppd.str();
 }
 
+// A PPD that names no filter describes a PostScript printer, and the server
+// would turn the PDF into PostScript on the way; the line keeps the document
+// as the program made it, so that the test measures what the program drew.
+std::string WithoutFilters(const std::string& ppd)
+{
+    const std::string line = "*cupsFilter: \"application/pdf 0 -\"\n";
+    const std::size_t firstEnd = ppd.find('\n');
+    if (firstEnd == std::string::npos)
+        return ppd + "\n" + line;
+    return ppd.substr(0, firstEnd + 1) + line + ppd.substr(firstEnd + 1);
+}
+
 }  // namespace
+
+std::string DebianCupsPdfPpdMissing()
+{
+    if (access(kDebianCupsPdfPpd, R_OK) != 0)
+        return std::string(kDebianCupsPdfPpd) + " is not installed (Debian package printer-driver-cups-pdf)";
+    return "";
+}
 
 std::string TCupsServer::UnavailableReason()
 {
@@ -192,6 +211,8 @@ void TCupsServer::Start()
                   FOut +
                   "'/job-$1\n"
                   "printf '%s\\n' \"$3\" > \"$out.title\"\n"
+                  "printf '%s\\n' \"$4\" > \"$out.copies\"\n"
+                  "printf '%s\\n' \"$5\" > \"$out.options\"\n"
                   "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
                   "mv \"$out.part\" \"$out.pdf\"\n",
               fs::perms::owner_all);
@@ -265,9 +286,19 @@ void TCupsServer::Run(const std::vector<std::string>& arguments) const
 void TCupsServer::AddPdfQueue(const TPdfQueue& queue)
 {
     const std::string ppd = FRoot + "/" + queue.Name + ".ppd";
-    WriteFile(ppd, MakePpd(queue),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    Run({kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd});
+    std::vector<std::string> command = {kLpadmin, "-p", queue.Name, "-E", "-v", "pexaro-file:/", "-P", ppd};
+    if (queue.Ppd.empty()) {
+        WriteFile(ppd, MakePpd(queue),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    } else {
+        const std::string given = ReadFile(queue.Ppd);
+        if (given.empty())
+            throw std::runtime_error("cannot read the PPD " + queue.Ppd);
+        WriteFile(ppd, WithoutFilters(given),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        command.insert(command.end(), {"-o", "Resolution=" + std::to_string(queue.Dpi) + "dpi"});
+    }
+    Run(command);
 }
 
 void TCupsServer::RemoveQueue(const std::string& name)
@@ -326,11 +357,25 @@ std::string TCupsServer::WaitForPdf(std::size_t already, std::chrono::millisecon
     }
 }
 
+void TCupsServer::Pause()
+{
+    if (FPid > 0)
+        kill(FPid, SIGSTOP);
+}
+
+void TCupsServer::Resume()
+{
+    if (FPid > 0)
+        kill(FPid, SIGCONT);
+}
+
 bool TCupsServer::Halt()
 {
     if (FPid <= 0)
         return true;
     kill(FPid, SIGTERM);
+    // A frozen server sees the SIGTERM only once it runs again.
+    kill(FPid, SIGCONT);
     // Past the limit WaitForChild kills cupsd; whatever it had started
     // (filters, backends) goes with its process group either way.
     const bool ended = WaitForChild(FPid, kStopLimit).has_value();
@@ -353,10 +398,30 @@ std::string TCupsServer::Log() const
     return ReadFile(FRoot + "/log/stdout") + ReadFile(FRoot + "/log/error_log");
 }
 
+namespace {
+
+// The line the backend recorded beside a job's PDF in the file with extension.
+std::string JobRecord(const std::string& pdf, const char* extension)
+{
+    std::ifstream in(std::filesystem::path(pdf).replace_extension(extension));
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
 std::string TCupsServer::JobTitle(const std::string& pdf)
 {
-    std::ifstream in(std::filesystem::path(pdf).replace_extension(".title"));
-    std::string title;
-    std::getline(in, title);
-    return title;
+    return JobRecord(pdf, ".title");
+}
+
+std::string TCupsServer::JobCopies(const std::string& pdf)
+{
+    return JobRecord(pdf, ".copies");
+}
+
+std::string TCupsServer::JobOptions(const std::string& pdf)
+{
+    return JobRecord(pdf, ".options");
 }

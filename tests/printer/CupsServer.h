@@ -8,8 +8,14 @@
 // A PDF queue of the test server: a PPD of our own with A4 (the default) and
 // Letter paper, the given unprintable margins (points, 1/72 inch) and
 // resolution, and a backend that stores every job's document unchanged as
-// job-<id>.pdf, with the job's title in job-<id>.title, in the server's
-// output folder.
+// job-<id>.pdf, with the job's title, copies and options in job-<id>.title,
+// .copies and .options, in the server's output folder.
+//
+// With Ppd naming a PPD file (such as Debian's CUPS-PDF driver's), the queue
+// is described by that file instead and the margins here are not used: its
+// imageable areas are the queue's; Dpi becomes the queue's default
+// resolution, one the file must offer. Only a line that lets the document
+// reach the backend unfiltered is added to the file.
 struct TPdfQueue {
     std::string Name = "PexaroPDF";
     int Dpi = 300;
@@ -17,7 +23,15 @@ struct TPdfQueue {
     double MarginTop = 36;
     double MarginRight = 18;
     double MarginBottom = 36;
+    std::string Ppd = {};
 };
+
+// Debian's CUPS-PDF PPD (package printer-driver-cups-pdf): A4 by default,
+// every imageable area the whole sheet, custom page sizes, 300 dpi.
+inline constexpr const char* kDebianCupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+// Why kDebianCupsPdfPpd cannot be used here, or "" when it can.
+std::string DebianCupsPdfPpdMissing();
 
 // A CUPS server of the test's own: its own configuration, spool and output
 // folders in a fresh temporary folder, listening on its own Unix socket only,
@@ -64,6 +78,17 @@ public:
     // The title of the job whose PDF is pdf (one of FinishedPdfs), as the
     // queue's backend recorded it; "" when it recorded none.
     static std::string JobTitle(const std::string& pdf);
+    // The number of copies and the options the queue's backend was given for
+    // that job: the options as CUPS passes them, "name=value" separated by
+    // spaces.
+    static std::string JobCopies(const std::string& pdf);
+    static std::string JobOptions(const std::string& pdf);
+
+    // Freezes the server (SIGSTOP): its socket stays and the kernel still
+    // takes connections on it, but nothing is answered until Resume
+    // (SIGCONT). Stop resumes a frozen server before ending it.
+    void Pause();
+    void Resume();
 
     // Stops the server (also done by the destructor); its socket goes away.
     // Throws std::runtime_error when cupsd does not end within 15 s of

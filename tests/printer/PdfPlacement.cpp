@@ -21,6 +21,18 @@ QString RunTool(const QString& program, const QStringList& arguments)
 
 }  // namespace
 
+QImage RenderPdfPage(const std::string& pdf, int dpi)
+{
+    const TTempFolder folder;
+    const QString stem = QString::fromStdString(folder.File("page"));
+    RunTool("pdftoppm",
+            {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf), stem});
+    QImage page = QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
+    if (page.isNull())
+        throw std::runtime_error("pdftoppm wrote no page");
+    return page;
+}
+
 TPdfPlacement MeasurePdf(const std::string& pdf)
 {
     const QString file = QString::fromStdString(pdf);
@@ -48,13 +60,7 @@ TPdfPlacement MeasurePdf(const std::string& pdf)
         result.Images.push_back({columns[0].toInt(), columns[3].toInt(), columns[4].toInt(), columns[9] == "yes"});
     }
 
-    const TTempFolder folder;
-    const QString stem = QString::fromStdString(folder.File("page"));
-    RunTool("pdftoppm",
-            {"-r", QString::number(TPdfPlacement::RenderDpi), "-f", "1", "-l", "1", "-singlefile", file, stem});
-    const QImage page = QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
-    if (page.isNull())
-        throw std::runtime_error("pdftoppm wrote no page");
+    const QImage page = RenderPdfPage(pdf);
     int left = page.width(), top = page.height(), right = -1, bottom = -1;
     for (int y = 0; y < page.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));

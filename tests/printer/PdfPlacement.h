@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -32,3 +34,7 @@ struct TPdfPlacement {
 
 // Measures pdf; throws std::runtime_error when a poppler tool fails.
 TPdfPlacement MeasurePdf(const std::string& pdf);
+
+// Page 1 of pdf rendered at dpi (pdftoppm), one pixel per 1/dpi inch from the
+// page's top-left corner; throws std::runtime_error when poppler fails.
+QImage RenderPdfPage(const std::string& pdf, int dpi = TPdfPlacement::RenderDpi);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,14 +228,19 @@ TEST(PrintDialog, FitModes)
     struct TCase {
         QRadioButton* TF_Print::*Button;
         const char* Size;
+        TPageMetrics Metrics = A4At600();
     };
     const TCase cases[] = {
         {&TF_Print::RadioButton2, "201 x 151"},
         {&TF_Print::RadioButton3, "385 x 288"},
         {&TF_Print::RadioButton4, "201 x 151"},  // 4760 ÷ 6816 is below 1600 ÷ 1200: fits the width
+        // A printable width of 1176 mm: the width edit stores its largest
+        // value, and the height follows 500.
+        {&TF_Print::RadioButton2, "500 x 376", {28000, 20000, 100, 100, 27800, 19800, 600, 600}},
     };
     for (const TCase& c : cases) {
         TPrintFixture f;
+        f.Platform.Metrics = c.Metrics;
         f.LoadJpeg(1600, 1200);
         (f.Dialog.*c.Button)->click();
         EXPECT_EQ(Size(f.Dialog), c.Size);
@@ -370,6 +376,30 @@ TEST(PrintDialog, NoPrinterFailsLoadPictureWithTheCursorRestored)
         }
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(f.Dialog.isVisible());
+        EXPECT_TRUE(f.Dialog.PrintBitmap().isNull()) << "the picture is kept for a dialog that is not shown";
+    }
+}
+
+// However the dialog closes, the full-size picture goes with it: a 256 MP
+// photo takes a gigabyte, and the show runs on.
+TEST(PrintDialog, ThePictureGoesWhenTheDialogCloses)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TF_Print&)> Close;
+    } ways[] = {
+        {"キャンセル", [](TF_Print& d) { d.Button1->click(); }},
+        {"印刷", [](TF_Print& d) { d.B_Print->click(); }},
+        {"the window frame", [](TF_Print& d) { d.close(); }},
+    };
+    for (const auto& way : ways) {
+        TPrintFixture f;
+        f.LoadJpeg(1600, 1200);
+        ASSERT_EQ(f.Dialog.PrintBitmap().size(), QSize(1600, 1200));
+        QTimer::singleShot(0, &f.Dialog, [&] { way.Close(f.Dialog); });
+        f.Dialog.ShowModal();
+        EXPECT_FALSE(f.Dialog.isVisible()) << way.Name;
+        EXPECT_TRUE(f.Dialog.PrintBitmap().isNull()) << way.Name;
     }
 }
 
