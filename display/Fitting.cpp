@@ -1,5 +1,7 @@
 #include "Fitting.h"
 
+#include "PixelFormat.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -17,13 +19,6 @@ int MulDiv(int a, int b, int c)
 
 constexpr int PreviewLeft = 5;
 constexpr int PreviewTop = 60;
-
-// The drawing routines read 32-bit pixels; anything else is converted first
-// rather than read past its rows.
-QImage AsRGB32(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-}
 
 }  // namespace
 
