@@ -19,7 +19,7 @@ namespace {
 // Qt's default limit for images read through QImageReader is 128 MB, which
 // turns a large but valid bitmap into an "invalid" one. Our own header checks
 // come first and are tighter.
-constexpr int MaxBitmapMegabytes = 2048;
+constexpr int kMaxBitmapMegabytes = 2048;
 
 // The parts of a bitmap's headers that decide how much it needs.
 struct TBitmapHeader {
@@ -40,10 +40,10 @@ unsigned LittleEndian16(const unsigned char* p)
     return unsigned(p[0]) | unsigned(p[1]) << 8;
 }
 
-constexpr std::size_t BitmapFileHeaderSize = 14;
-constexpr std::size_t OldBitmapHeaderSize = 12;  // OS/2 1.x: 16-bit sizes
-constexpr std::uint32_t CompressionRle8 = 1;
-constexpr std::uint32_t CompressionRle4 = 2;
+constexpr std::size_t kBitmapFileHeaderSize = 14;
+constexpr std::size_t kOldBitmapHeaderSize = 12;  // OS/2 1.x: 16-bit sizes
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
 
 // Judges a bitmap by its headers alone, before any of the rest is read:
 // the magic, the header size, and a size the file can really hold. An
@@ -51,26 +51,26 @@ constexpr std::uint32_t CompressionRle4 = 2;
 // can describe a large area in a few bytes, so its area has a limit of its own.
 bool BitmapHeaderIsSound(const unsigned char* head, std::size_t got, std::uint64_t fileSize)
 {
-    if (got < BitmapFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M')
+    if (got < kBitmapFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M')
         return false;
     TBitmapHeader h;
-    h.HeaderSize = LittleEndian32(head + BitmapFileHeaderSize);
-    const unsigned char* info = head + BitmapFileHeaderSize;
-    if (h.HeaderSize < OldBitmapHeaderSize || BitmapFileHeaderSize + std::uint64_t(h.HeaderSize) > fileSize)
+    h.HeaderSize = LittleEndian32(head + kBitmapFileHeaderSize);
+    const unsigned char* info = head + kBitmapFileHeaderSize;
+    if (h.HeaderSize < kOldBitmapHeaderSize || kBitmapFileHeaderSize + std::uint64_t(h.HeaderSize) > fileSize)
         return false;
-    if (h.HeaderSize == OldBitmapHeaderSize) {
-        if (got < BitmapFileHeaderSize + OldBitmapHeaderSize)
+    if (h.HeaderSize == kOldBitmapHeaderSize) {
+        if (got < kBitmapFileHeaderSize + kOldBitmapHeaderSize)
             return false;
         h.Width = LittleEndian16(info + 4);
         h.Height = LittleEndian16(info + 6);
         h.BitCount = LittleEndian16(info + 10);
     } else {
-        if (got < BitmapFileHeaderSize + 16)
+        if (got < kBitmapFileHeaderSize + 16)
             return false;
         h.Width = static_cast<std::int32_t>(LittleEndian32(info + 4));
         h.Height = static_cast<std::int32_t>(LittleEndian32(info + 8));
         h.BitCount = LittleEndian16(info + 14);
-        if (h.HeaderSize >= 20 && got >= BitmapFileHeaderSize + 20)
+        if (h.HeaderSize >= 20 && got >= kBitmapFileHeaderSize + 20)
             h.Compression = LittleEndian32(info + 16);
     }
     const std::int64_t rows = h.Height < 0 ? -h.Height : h.Height;
@@ -78,13 +78,13 @@ bool BitmapHeaderIsSound(const unsigned char* head, std::size_t got, std::uint64
     if (h.Width <= 0 || rows == 0)
         return true;
     const std::uint64_t pixels = std::uint64_t(h.Width) * std::uint64_t(rows);
-    if (pixels > MaxPicturePixels)
+    if (pixels > kMaxPicturePixels)
         return false;
-    if (h.Compression == CompressionRle8 || h.Compression == CompressionRle4)
-        return pixels <= MaxRunLengthBitmapPixels;
+    if (h.Compression == kCompressionRle8 || h.Compression == kCompressionRle4)
+        return pixels <= kMaxRunLengthBitmapPixels;
     // The rows start where the file header says, after headers and palette.
     const std::uint64_t dataOffset =
-        std::max<std::uint64_t>(LittleEndian32(head + 10), BitmapFileHeaderSize + h.HeaderSize);
+        std::max<std::uint64_t>(LittleEndian32(head + 10), kBitmapFileHeaderSize + h.HeaderSize);
     const std::uint64_t rowBytes = (std::uint64_t(h.Width) * h.BitCount + 31) / 32 * 4;
     return dataOffset + rowBytes * std::uint64_t(rows) <= fileSize;
 }
@@ -132,7 +132,7 @@ QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPa
         *identity = IdentityOfOpenFile(file.Fd());
 
     // The largest header a bitmap has: the file header and a version 5 header.
-    unsigned char head[BitmapFileHeaderSize + 124] = {};
+    unsigned char head[kBitmapFileHeaderSize + 124] = {};
     ssize_t got;
     do
         got = ::pread(file.Fd(), head, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, file.Size())), 0);
@@ -154,7 +154,7 @@ QImage LoadBitmapPicture(const std::string& shownPath, const std::string& diskPa
     // Only the BMP reader may judge the file: a PNG named .bmp is not a
     // bitmap.
     reader.setAutoDetectImageFormat(false);
-    reader.setAllocationLimit(MaxBitmapMegabytes);
+    reader.setAllocationLimit(kMaxBitmapMegabytes);
     QImage image;
     const bool read = reader.read(&image);
     // A file cut while it was read has lost what the picture showed.

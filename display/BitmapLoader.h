@@ -15,7 +15,7 @@ class QImage;
 
 // Pixels of a run-length coded bitmap (RLE4/RLE8), whose few bytes can
 // declare any area: 2^26 (8192 × 8192). No paint program writes more.
-constexpr std::uint64_t MaxRunLengthBitmapPixels = std::uint64_t(1) << 26;
+constexpr std::uint64_t kMaxRunLengthBitmapPixels = std::uint64_t(1) << 26;
 
 // A file that is not a valid bitmap.
 class EInvalidGraphic : public EPexaroError {
@@ -25,8 +25,8 @@ public:
 
 // Reads a bitmap (BMP) file through Qt's BMP reader alone, whatever its
 // contents look like. Its headers are checked first: the "BM" magic, a
-// header that fits in the file, at most MaxPicturePixels
-// (MaxRunLengthBitmapPixels when run-length coded), and an uncompressed
+// header that fits in the file, at most kMaxPicturePixels
+// (kMaxRunLengthBitmapPixels when run-length coded), and an uncompressed
 // bitmap must hold all the rows it declares. The file is mapped, not copied.
 // Throws EFOpenError when the file cannot be opened, is no regular file or
 // was cut while it was read, and EInvalidGraphic when it is not a valid

@@ -32,14 +32,14 @@ namespace {
 // native byte order) with the alpha byte set to 0xff, so no second pass over
 // the pixels is needed.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr J_COLOR_SPACE RGB32Space = JCS_EXT_BGRA;
+constexpr J_COLOR_SPACE kRGB32Space = JCS_EXT_BGRA;
 #else
-constexpr J_COLOR_SPACE RGB32Space = JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE kRGB32Space = JCS_EXT_ARGB;
 #endif
 
 // libjpeg asks for 4 KB at a time; reading 64 KB saves most of the read calls
 // on a picture of several megabytes.
-constexpr std::size_t JpegReadChunk = 1 << 16;
+constexpr std::size_t kJpegReadChunk = 1 << 16;
 
 struct TErrorManager {
     jpeg_error_mgr Pub;
@@ -91,7 +91,7 @@ struct TFileSource {
         auto* self = reinterpret_cast<TFileSource*>(info->src);
         ssize_t got = 0;
         if (self->Remaining > 0) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(JpegReadChunk, self->Remaining));
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kJpegReadChunk, self->Remaining));
             do
                 got = ::read(self->Fd, self->Buffer.get(), want);
             while (got < 0 && errno == EINTR);
@@ -218,7 +218,7 @@ int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
 
     state.Source.Fd = state.File.Fd();
     state.Source.Remaining = state.File.Size();
-    state.Source.Buffer.reset(new JOCTET[JpegReadChunk]);
+    state.Source.Buffer.reset(new JOCTET[kJpegReadChunk]);
     state.Source.Pub.init_source = TFileSource::Init;
     state.Source.Pub.fill_input_buffer = TFileSource::Fill;
     state.Source.Pub.skip_input_data = TFileSource::Skip;
@@ -238,7 +238,7 @@ int TJpegPicture::Open(const std::string& diskPath, bool& notOpened)
             jpeg_create_decompress(info);
             // Multi-scan pictures keep every coefficient of the picture until
             // the end; beyond this libjpeg refuses instead of taking memory.
-            info->mem->max_memory_to_use = static_cast<long>(JpegDecoderMemoryBytes);
+            info->mem->max_memory_to_use = static_cast<long>(kJpegDecoderMemoryBytes);
             info->src = source;
         }))
         return code;
@@ -298,7 +298,7 @@ void TJpegPicture::Start(TState& state, int scaleDenom)
             throw EJpegError(code);
     // The declared size decides before any buffer is made, whatever the
     // scale: even an eighth of it means reading every block of the picture.
-    if (Area(info->image_width, info->image_height) > MaxPicturePixels)
+    if (Area(info->image_width, info->image_height) > kMaxPicturePixels)
         throw EJpegError(JERR_OUT_OF_MEMORY);
 
     state.Cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
@@ -310,7 +310,7 @@ void TJpegPicture::Start(TState& state, int scaleDenom)
         info->do_block_smoothing = TRUE;
         info->dct_method = JDCT_ISLOW;
         // CMYK has four bytes a pixel too; they are turned into RGB32 in place.
-        info->out_color_space = cmyk ? JCS_CMYK : RGB32Space;
+        info->out_color_space = cmyk ? JCS_CMYK : kRGB32Space;
         info->quantize_colors = FALSE;
         info->buffered_image = FALSE;
         jpeg_start_decompress(info);
@@ -356,11 +356,11 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
     unsigned char* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
-    constexpr int RowsPerCall = 16;
-    JSAMPROW rows[RowsPerCall];
+    constexpr int kRowsPerCall = 16;
+    JSAMPROW rows[kRowsPerCall];
     while (info->output_scanline < info->output_height) {
         const JDIMENSION first = info->output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(RowsPerCall, info->output_height - first);
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info->output_height - first);
         for (JDIMENSION i = 0; i < count; ++i)
             rows[i] = bits + (first + i) * stride;
         if (ReadRows(*state, rows, static_cast<int>(count)) == 0)
@@ -385,17 +385,17 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
 
     // A band as libjpeg gives it at most (16 rows for 4:2:0): small enough to
     // stay in the cache between the decoder and the fit.
-    constexpr int RowsPerBand = 16;
+    constexpr int kRowsPerBand = 16;
     const std::size_t stride = std::size_t(width) * 4;
-    const std::unique_ptr<unsigned char[]> band(new (std::nothrow) unsigned char[stride * RowsPerBand]);
+    const std::unique_ptr<unsigned char[]> band(new (std::nothrow) unsigned char[stride * kRowsPerBand]);
     if (!band)
         throw EJpegError(JERR_OUT_OF_MEMORY);
-    JSAMPROW pointers[RowsPerBand];
+    JSAMPROW pointers[kRowsPerBand];
     while (info->output_scanline < info->output_height) {
         if (cancelled && cancelled())
             return false;
         const int first = static_cast<int>(info->output_scanline);
-        const int count = std::min(RowsPerBand, height - first);
+        const int count = std::min(kRowsPerBand, height - first);
         // libjpeg may give fewer rows than asked; more are asked until the band is full.
         int got = 0;
         while (got < count) {
@@ -421,8 +421,8 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
 bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, const std::function<bool()>& cancelled,
                         bool orientation)
 {
-    const int value = orientation && jpeg.File() ? ReadOrientation(*jpeg.File()) : OrientationAsStored;
-    if (value != OrientationAsStored) {
+    const int value = orientation && jpeg.File() ? ReadOrientation(*jpeg.File()) : kOrientationAsStored;
+    if (value != kOrientationAsStored) {
         TUprightBandDraw upright;
         return jpeg.DecodeInBands(
             [&](int width, int height) { upright = FitUprightInBands(offscreen, width, height, sizeMode, value); },

@@ -18,7 +18,7 @@ class TRegularFile;
 // libjpeg's own memory: a progressive or multi-scan picture keeps all its
 // coefficients, 2 bytes a sample (a 170 MP 4:4:4 or 350 MP 4:2:0 picture
 // fits); beyond this the decode fails with libjpeg's out-of-memory number.
-constexpr std::uint64_t JpegDecoderMemoryBytes = std::uint64_t(1) << 30;
+constexpr std::uint64_t kJpegDecoderMemoryBytes = std::uint64_t(1) << 30;
 
 // A fatal libjpeg error while decoding. Code() is libjpeg's message number.
 class EJpegError : public EPexaroError {
@@ -62,8 +62,8 @@ public:
     // pictures (Adobe's inverted inks or plain) are converted to RGB. Throws
     // EJpegError on a fatal decoder error, and with libjpeg's out-of-memory
     // number (JERR_OUT_OF_MEMORY) at any scale when the declared size exceeds
-    // MaxPicturePixels, when libjpeg would need more than
-    // JpegDecoderMemoryBytes, or when the pixels cannot be had.
+    // kMaxPicturePixels, when libjpeg would need more than
+    // kJpegDecoderMemoryBytes, or when the pixels cannot be had.
     QImage Decode(int scaleDenom, TPixelBuffer* buffer = nullptr);
 
     // Decodes the picture at full size a band of a few rows at a time, so

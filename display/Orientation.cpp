@@ -47,7 +47,7 @@ TSourceRule SourceRule(int orientation)
 // Rows of the destination written together when rows are made of columns:
 // reading one stored row for all of them at once keeps the reads within a
 // few cache lines instead of one stored row per pixel.
-constexpr int TransposedBlockRows = 32;
+constexpr int kTransposedBlockRows = 32;
 
 }  // namespace
 
@@ -169,9 +169,9 @@ void StretchDrawUpright(QImage& dst, const TRect& r, const QImage& source, int o
 
     // Rows are made of stored columns: each destination row reads one stored
     // column, each destination column one stored row.
-    std::uint32_t* outRows[TransposedBlockRows];
-    for (int top = c.Top; top < c.Bottom; top += TransposedBlockRows) {
-        const int rows = std::min(TransposedBlockRows, c.Bottom - top);
+    std::uint32_t* outRows[kTransposedBlockRows];
+    for (int top = c.Top; top < c.Bottom; top += kTransposedBlockRows) {
+        const int rows = std::min(kTransposedBlockRows, c.Bottom - top);
         const int* storedColumns = m.Rows.data() + (top - c.Top);
         for (int k = 0; k < rows; ++k)
             outRows[k] = reinterpret_cast<std::uint32_t*>(dst.scanLine(top + k)) + c.Left;

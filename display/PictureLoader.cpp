@@ -5,7 +5,7 @@
 namespace {
 
 // In the order the extensions are compared.
-constexpr TPictureLoader Loaders[] = {
+constexpr TPictureLoader kLoaders[] = {
     {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, LoadJpegPicture, LoadJpegPreview},
     {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, LoadBitmapPicture, LoadBitmapPreview},
 };
@@ -20,7 +20,7 @@ TPictureKind PictureKindOf(const std::string& path)
 
 const TPictureLoader* PictureLoaderOf(TPictureKind kind)
 {
-    for (const TPictureLoader& loader : Loaders)
+    for (const TPictureLoader& loader : kLoaders)
         if (loader.Kind == kind)
             return &loader;
     return nullptr;
@@ -34,7 +34,7 @@ const TPictureLoader* PictureLoaderOf(const std::string& path)
     if (dot == std::string::npos || dot < nameStart)
         return nullptr;
     const std::string_view extension = std::string_view(path).substr(dot);
-    for (const TPictureLoader& loader : Loaders)
+    for (const TPictureLoader& loader : kLoaders)
         if (extension == loader.Extension)
             return &loader;
     return nullptr;

@@ -20,7 +20,7 @@ QImage TPixelBuffer::Image(int width, int height)
     const std::size_t need = std::size_t(width) * std::size_t(height) * 4;
     // After one very large picture the memory goes back once the pictures
     // are much smaller again, rather than staying taken for the whole show.
-    const bool farTooLarge = FSize > PixelBufferKeepBytes && need < FSize / 4;
+    const bool farTooLarge = FSize > kPixelBufferKeepBytes && need < FSize / 4;
     if (need > FSize || farTooLarge) {
         FData.reset();
         FSize = 0;

@@ -26,15 +26,15 @@ class TRegularFile;
 // 12240), the largest camera JPEGs (multi-shot modes) under 190 million. A
 // declared size beyond them is refused before any buffer is made.
 // Pixels of one picture, of any kind: 2^28 (16384 × 16384), 1 GiB as RGB32.
-constexpr std::uint64_t MaxPicturePixels = std::uint64_t(1) << 28;
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t(1) << 28;
 // A reused pixel buffer holding more than this is given back when a picture
 // needs less than a quarter of it.
-constexpr std::size_t PixelBufferKeepBytes = std::size_t(64) << 20;
+constexpr std::size_t kPixelBufferKeepBytes = std::size_t(64) << 20;
 
 // Pixel storage that decoded pictures can live in. It grows to the largest
 // picture asked of it and is then reused, so that showing picture after
 // picture does not fault in a fresh, large block of memory each time; after
-// one very large picture (more than PixelBufferKeepBytes held, less than a
+// one very large picture (more than kPixelBufferKeepBytes held, less than a
 // quarter needed) it shrinks to what is needed.
 class TPixelBuffer {
 public:

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned Black = 0xFF000000u;
+constexpr unsigned kBlack = 0xFF000000u;
 
 // Whether the picture's kind has a loader and its files carry no camera data.
 bool WithoutCameraData(TPictureKind kind)
@@ -59,7 +59,7 @@ bool TShowPictureLoad::Compose(QImage& composed, int sizeMode, const std::functi
         FPicture.PictureError = std::current_exception();
         // A picture that fails is not drawn at all, not even the bands
         // decoded before the failure.
-        FillRect(composed, {0, 0, composed.width(), composed.height()}, Black);
+        FillRect(composed, {0, 0, composed.width(), composed.height()}, kBlack);
     }
     return true;
 }
@@ -70,7 +70,7 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 {
     if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);
-    FillRect(composed, {0, 0, width, height}, Black);
+    FillRect(composed, {0, 0, width, height}, kBlack);
     TShowPictureLoad load(shownPath, diskPath, orientation);
     if (!load.Compose(composed, sizeMode, cancelled))
         return std::nullopt;
