@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr int CheckerboardPause = 20;
-constexpr int DissolvePause = 10;
-constexpr int RandomDissolveFinalPause = 50;
-constexpr int CellSize = 3;
-constexpr int RandomDissolveFrames = 15;
-constexpr int RandomDissolveCellsPerFrame = 20001;
+constexpr int kCheckerboardPause = 20;
+constexpr int kDissolvePause = 10;
+constexpr int kRandomDissolveFinalPause = 50;
+constexpr int kCellSize = 3;
+constexpr int kRandomDissolveFrames = 15;
+constexpr int kRandomDissolveCellsPerFrame = 20001;
 
 // Effect 11's order of (column phase, row phase): every pair of 0..3 × 0..3
 // once, spread so that consecutive frames land far apart.
-constexpr std::array<std::pair<int, int>, 16> DissolvePhases{{
+constexpr std::array<std::pair<int, int>, 16> kDissolvePhases{{
     {0, 0},
     {2, 1},
     {0, 2},
@@ -153,47 +153,47 @@ void Checkerboard(const TEffectArea& a)
                     if ((c + r) % 2 == p)
                         a.Canvas.Copy({c * cw, r * ch, (c + 1) * cw, (r + 1) * ch - (s * ch) / 6});
             a.Canvas.Present();
-            a.Canvas.Pause(CheckerboardPause);
+            a.Canvas.Pause(kCheckerboardPause);
         }
     }
 }
 
 void OrderedDissolve(const TEffectArea& a)
 {
-    const int lastColumn = a.W / CellSize + 1;
-    const int lastRow = a.H / CellSize + 1;
+    const int lastColumn = a.W / kCellSize + 1;
+    const int lastRow = a.H / kCellSize + 1;
     std::vector<TCellCorner> cells;
     cells.reserve(static_cast<std::size_t>(lastColumn / 4 + 1) * static_cast<std::size_t>(lastRow / 4 + 1));
-    for (const auto& [columnPhase, rowPhase] : DissolvePhases) {
+    for (const auto& [columnPhase, rowPhase] : kDissolvePhases) {
         cells.clear();
         for (int c = columnPhase; c <= lastColumn; c += 4)
             for (int r = rowPhase; r <= lastRow; r += 4)
-                cells.push_back({CellSize * c, CellSize * r});
-        a.Canvas.CopyCells(cells, CellSize);
+                cells.push_back({kCellSize * c, kCellSize * r});
+        a.Canvas.CopyCells(cells, kCellSize);
         a.Canvas.Present();
-        a.Canvas.Pause(DissolvePause);
+        a.Canvas.Pause(kDissolvePause);
     }
 }
 
 void RandomDissolve(const TEffectArea& a)
 {
-    const int nx = a.W / CellSize + 1;
-    const int ny = a.H / CellSize + 1;
-    std::vector<TCellCorner> cells(RandomDissolveCellsPerFrame);
-    for (int frame = 0; frame < RandomDissolveFrames; ++frame) {
+    const int nx = a.W / kCellSize + 1;
+    const int ny = a.H / kCellSize + 1;
+    std::vector<TCellCorner> cells(kRandomDissolveCellsPerFrame);
+    for (int frame = 0; frame < kRandomDissolveFrames; ++frame) {
         for (TCellCorner& cell : cells) {
             // Two statements, so the column is always drawn before the row.
             const int cx = a.Random.Next(nx);
             const int cy = a.Random.Next(ny);
-            cell = {CellSize * cx, CellSize * cy};
+            cell = {kCellSize * cx, kCellSize * cy};
         }
-        a.Canvas.CopyCells(cells, CellSize);
+        a.Canvas.CopyCells(cells, kCellSize);
         a.Canvas.Present();
-        a.Canvas.Pause(DissolvePause);
+        a.Canvas.Pause(kDissolvePause);
     }
     // Cells are drawn with replacement and some are never hit: the last frame
     // completes the picture.
-    a.Canvas.Pause(RandomDissolveFinalPause);
+    a.Canvas.Pause(kRandomDissolveFinalPause);
     a.Canvas.Place(0, 0);
     a.Canvas.Present();
 }
@@ -201,7 +201,7 @@ void RandomDissolve(const TEffectArea& a)
 using TEffectFunction = void (*)(const TEffectArea&);
 
 // Indexed by effect number; EFFECT 200 + k runs entry k.
-constexpr std::array<TEffectFunction, EffectCount> EffectTable{
+constexpr std::array<TEffectFunction, kEffectCount> kEffectTable{
     VerticalStrips,         // 0
     HorizontalStrips,       // 1
     GrowFromCentre,         // 2
@@ -222,21 +222,21 @@ constexpr std::array<TEffectFunction, EffectCount> EffectTable{
 int ChooseEffect(int FEffect, TEffectRandom& random)
 {
     if (FEffect == 0)
-        return OneStepCopyEffect;
+        return kOneStepCopyEffect;
     if (FEffect == 1)
-        return random.Next(EffectCount);
-    if (FEffect >= 200 && FEffect < 200 + EffectCount)
+        return random.Next(kEffectCount);
+    if (FEffect >= 200 && FEffect < 200 + kEffectCount)
         return FEffect - 200;
-    return NoEffect;
+    return kNoEffect;
 }
 
 void RunEffect(int number, int W, int H, TEffectCanvas& canvas, TEffectRandom& random)
 {
-    if (number == OneStepCopyEffect) {
+    if (number == kOneStepCopyEffect) {
         canvas.Copy({0, 0, W, H});
         return;
     }
-    if (number < 0 || number >= EffectCount)
+    if (number < 0 || number >= kEffectCount)
         return;
-    EffectTable[number]({W, H, canvas, random});
+    kEffectTable[number]({W, H, canvas, random});
 }

@@ -12,16 +12,6 @@ std::string BuildExifLine(const TExifLineFields& f)
            "ISO:" + f.IsoSpeed;
 }
 
-std::string ReadExifLine(const std::string& diskPath)
-{
-    std::string maker, model, shutterSpeed, aperture, exposureProgram, isoSpeed, dateTime, compressionRatio,
-        exposureBias, maxAperture, meteringMode, flash, focalLength, imageSize;
-    if (!ReadExif(diskPath, maker, model, shutterSpeed, aperture, exposureProgram, isoSpeed, dateTime, compressionRatio,
-                  exposureBias, maxAperture, meteringMode, flash, focalLength, imageSize))
-        return {};
-    return BuildExifLine({maker, model, dateTime, maxAperture, shutterSpeed, meteringMode, flash, isoSpeed});
-}
-
 std::string ReadExifLine(const TRegularFile& file)
 {
     const TMappedFile image(file);

@@ -21,14 +21,11 @@ struct TExifLineFields {
 // fields still labelled. UTF-8 labels; field bytes as read.
 std::string BuildExifLine(const TExifLineFields& fields);
 
-// Reads the camera data of a JPEG (raw on-disk path) and builds its line;
-// empty when the file carries none. Errors of the reader pass to the caller.
-std::string ReadExifLine(const std::string& diskPath);
-
-// The same from a JPEG already open as file, read through a read-only
-// mapping of that file, so that the line and the picture come from the same
-// bytes. Throws what ReadExif throws once the file is open (EReadError when
-// it cannot be mapped or was cut while it was read). Any thread.
+// Reads the camera data of a JPEG already open as file and builds its line;
+// empty when the file carries none. The file is read through a read-only
+// mapping of it, so that the line and the picture come from the same bytes.
+// Throws what ReadExif throws once the file is open (EReadError when it
+// cannot be mapped or was cut while it was read). Any thread.
 std::string ReadExifLine(const TRegularFile& file);
 
 // A text for a label: UTF-8, with bytes that are not valid UTF-8 shown as

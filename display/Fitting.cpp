@@ -1,5 +1,7 @@
 #include "Fitting.h"
 
+#include "PixelFormat.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -15,15 +17,8 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(static_cast<std::int64_t>(a) * b / c);
 }
 
-constexpr int PreviewLeft = 5;
-constexpr int PreviewTop = 60;
-
-// The drawing routines read 32-bit pixels; anything else is converted first
-// rather than read past its rows.
-QImage AsRGB32(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-}
+constexpr int kPreviewLeft = 5;
+constexpr int kPreviewTop = 60;
 
 }  // namespace
 
@@ -47,10 +42,10 @@ TRect PreviewRect(int Wp, int Hp, int qw, int qh)
         return {};
     if (static_cast<double>(Wp) / Hp < static_cast<double>(qw) / qh) {
         const int h = MulDiv(qh, Wp, qw);
-        return {PreviewLeft, (Hp - h) / 2 + PreviewTop, Wp + PreviewLeft, (Hp + h) / 2 + PreviewTop};
+        return {kPreviewLeft, (Hp - h) / 2 + kPreviewTop, Wp + kPreviewLeft, (Hp + h) / 2 + kPreviewTop};
     }
     const int w = MulDiv(qw, Hp, qh);
-    return {(Wp - w) / 2 + PreviewLeft, PreviewTop, (Wp + w) / 2 + PreviewLeft, Hp + PreviewTop};
+    return {(Wp - w) / 2 + kPreviewLeft, kPreviewTop, (Wp + w) / 2 + kPreviewLeft, Hp + kPreviewTop};
 }
 
 TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode)

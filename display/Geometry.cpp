@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include "PixelFormat.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -8,26 +10,6 @@
 #include <vector>
 
 namespace {
-
-bool Is32Bit(const QImage& image)
-{
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: return true;
-    default: return false;
-    }
-}
-
-// The routines address pixels as 32-bit words: a source of another format is
-// drawn from a converted copy held in storage.
-const QImage& As32Bit(const QImage& src, QImage& storage)
-{
-    if (Is32Bit(src))
-        return src;
-    storage = src.convertToFormat(QImage::Format_RGB32);
-    return storage;
-}
 
 TRect Clip(const TRect& r, int width, int height)
 {

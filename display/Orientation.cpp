@@ -1,5 +1,7 @@
 #include "Orientation.h"
 
+#include "PixelFormat.h"
+
 #include <QImage>
 #include <QSize>
 #include <QTransform>
@@ -15,21 +17,6 @@ namespace {
 bool IsTurning(int orientation)
 {
     return orientation >= 2 && orientation <= 8;
-}
-
-bool Is32Bit(const QImage& image)
-{
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: return true;
-    default: return false;
-    }
-}
-
-QImage AsRGB32(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 // How upright coordinates lead to stored ones. Values 1..4 keep rows as rows
@@ -60,7 +47,7 @@ TSourceRule SourceRule(int orientation)
 // Rows of the destination written together when rows are made of columns:
 // reading one stored row for all of them at once keeps the reads within a
 // few cache lines instead of one stored row per pixel.
-constexpr int TransposedBlockRows = 32;
+constexpr int kTransposedBlockRows = 32;
 
 }  // namespace
 
@@ -154,9 +141,7 @@ void StretchDrawUpright(QImage& dst, const TRect& r, const QImage& source, int o
     if (!Is32Bit(dst))
         return;
     QImage converted;
-    if (!Is32Bit(source))
-        converted = source.convertToFormat(QImage::Format_RGB32);
-    const QImage& src = Is32Bit(source) ? source : converted;
+    const QImage& src = As32Bit(source, converted);
     thread_local TUprightMapping m;
     if (!MapUpright(m, dst.width(), dst.height(), r, src.width(), src.height(), orientation))
         return;
@@ -184,9 +169,9 @@ void StretchDrawUpright(QImage& dst, const TRect& r, const QImage& source, int o
 
     // Rows are made of stored columns: each destination row reads one stored
     // column, each destination column one stored row.
-    std::uint32_t* outRows[TransposedBlockRows];
-    for (int top = c.Top; top < c.Bottom; top += TransposedBlockRows) {
-        const int rows = std::min(TransposedBlockRows, c.Bottom - top);
+    std::uint32_t* outRows[kTransposedBlockRows];
+    for (int top = c.Top; top < c.Bottom; top += kTransposedBlockRows) {
+        const int rows = std::min(kTransposedBlockRows, c.Bottom - top);
         const int* storedColumns = m.Rows.data() + (top - c.Top);
         for (int k = 0; k < rows; ++k)
             outRows[k] = reinterpret_cast<std::uint32_t*>(dst.scanLine(top + k)) + c.Left;

@@ -2,7 +2,6 @@
 
 #include "ExifLine.h"
 #include "ExifOrientation.h"
-#include "Fitting.h"
 #include "Geometry.h"
 #include "Orientation.h"
 
@@ -10,47 +9,35 @@
 
 namespace {
 
-constexpr unsigned Black = 0xFF000000u;
+constexpr unsigned kBlack = 0xFF000000u;
+
+// Whether the picture's kind has a loader and its files carry no camera data.
+bool WithoutCameraData(TPictureKind kind)
+{
+    const TPictureLoader* loader = PictureLoaderOf(kind);
+    return loader && !loader->CameraData;
+}
 
 }  // namespace
 
-bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, const std::function<bool()>& cancelled,
-                        bool orientation)
-{
-    const int value = orientation && jpeg.File() ? ReadOrientation(*jpeg.File()) : OrientationAsStored;
-    if (value != OrientationAsStored) {
-        TUprightBandDraw upright;
-        return jpeg.DecodeInBands(
-            [&](int width, int height) { upright = FitUprightInBands(offscreen, width, height, sizeMode, value); },
-            [&](int first, int count, const unsigned char* const* rows) { upright.DrawRows(first, count, rows); },
-            cancelled);
-    }
-    TBandDraw draw;
-    return jpeg.DecodeInBands(
-        [&](int width, int height) { draw = FitInBands(offscreen, width, height, sizeMode); },
-        [&](int first, int count, const unsigned char* const* rows) { draw.DrawRows(first, count, rows); }, cancelled);
-}
-
 TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation)
-    : FShownPath(shownPath), FOrientation(orientation)
+    : FOrientation(orientation)
 {
     FPicture.DiskPath = diskPath;
     FPicture.Kind = PictureKindOf(shownPath);
-    if (FPicture.Kind == TPictureKind::Bitmap) {
-        FPicture.HeaderRead = true;
+    const TPictureLoader* loader = PictureLoaderOf(FPicture.Kind);
+    if (!loader)
         return;
-    }
-    if (FPicture.Kind != TPictureKind::Jpeg)
-        return;
-    FPicture.HeaderRead = FJpeg.ReadHeader(diskPath);
-    FPicture.Identity = FJpeg.Identity();
-    if (!FPicture.HeaderRead)
+    FRead = loader->CheckHeader(shownPath, diskPath);
+    FPicture.HeaderRead = FRead->HeaderRead();
+    FPicture.Identity = FRead->Identity();
+    if (!FPicture.HeaderRead || !loader->CameraData)
         return;
     try {
-        // An empty file passes the header read with nothing read; it has no
-        // camera data either, and its failure is the decoder's.
-        if (FJpeg.Width() > 0)
-            FPicture.ExifLine = ReadExifLine(*FJpeg.File());
+        // An empty file passes the header read with nothing read and holds no
+        // file; it has no camera data either, and its failure is the decoder's.
+        if (const TRegularFile* file = FRead->File())
+            FPicture.ExifLine = ReadExifLine(*file);
     } catch (...) {
         FPicture.ExifError = std::current_exception();
     }
@@ -60,28 +47,19 @@ TShowPictureLoad::~TShowPictureLoad() = default;
 
 bool TShowPictureLoad::Compose(QImage& composed, int sizeMode, const std::function<bool()>& cancelled)
 {
-    switch (FPicture.Kind) {
-    case TPictureKind::Bitmap:
-        try {
-            const QImage picture = LoadBitmapPicture(FShownPath, FPicture.DiskPath, &FPicture.Identity);
-            ComposePicture(composed, picture, sizeMode);
-        } catch (...) {
-            FPicture.PictureError = std::current_exception();
-        }
-        break;
-    case TPictureKind::Jpeg:
-        if (!FPicture.HeaderRead || FPicture.ExifError)
-            break;
-        try {
-            if (!ComposeJpegPicture(composed, FJpeg, sizeMode, cancelled, FOrientation))
-                return false;
-        } catch (...) {
-            // A picture that fails is not drawn at all.
-            FPicture.PictureError = std::current_exception();
-            FillRect(composed, {0, 0, composed.width(), composed.height()}, Black);
-        }
-        break;
-    case TPictureKind::Other: break;
+    if (!FRead || !FPicture.HeaderRead || FPicture.ExifError)
+        return true;
+    try {
+        const bool done = FRead->Compose(composed, sizeMode, cancelled, FOrientation);
+        FPicture.Identity = FRead->Identity();
+        if (!done)
+            return false;
+    } catch (...) {
+        FPicture.Identity = FRead->Identity();
+        FPicture.PictureError = std::current_exception();
+        // A picture that fails is not drawn at all, not even the bands
+        // decoded before the failure.
+        FillRect(composed, {0, 0, composed.width(), composed.height()}, kBlack);
     }
     return true;
 }
@@ -92,7 +70,7 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 {
     if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);
-    FillRect(composed, {0, 0, width, height}, Black);
+    FillRect(composed, {0, 0, width, height}, kBlack);
     TShowPictureLoad load(shownPath, diskPath, orientation);
     if (!load.Compose(composed, sizeMode, cancelled))
         return std::nullopt;
@@ -106,7 +84,8 @@ TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& di
 {
     TShowPreview result;
     result.DiskPath = diskPath;
-    if (orientation && PictureKindOf(shownPath) == TPictureKind::Jpeg)
+    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    if (orientation && loader && loader->CameraData)
         result.Orientation = ReadOrientation(diskPath);
     try {
         result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity);
@@ -123,7 +102,7 @@ bool StillTheSameFile(const std::optional<TFileIdentity>& identity, const std::s
 
 void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines)
 {
-    if (picture.Kind == TPictureKind::Bitmap)
+    if (WithoutCameraData(picture.Kind))
         return;
     if (!picture.HeaderRead) {
         lines.SetExifLineNow(std::string());
@@ -140,7 +119,7 @@ void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines)
         std::rethrow_exception(picture.PictureError);
     // A bitmap has no camera data; the old line stays on screen until the
     // show has handed control back.
-    if (picture.Kind == TPictureKind::Bitmap)
+    if (WithoutCameraData(picture.Kind))
         lines.ClearExifLineLater();
 }
 

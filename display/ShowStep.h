@@ -7,14 +7,16 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 // Loading the picture of one show step, and playing out what the load gave.
 // The same loaders serve the step on the user-interface thread and the
 // decode-ahead worker, so that a picture decoded ahead is the picture the
-// step would have loaded. The loaders touch no widget and run on any thread;
-// the play-out runs on the thread of the step.
+// step would have loaded; each picture is read by the row of its kind in the
+// loader table (PictureLoader.h). The loaders touch no widget and run on any
+// thread; the play-out runs on the thread of the step.
 
 // What loading the picture of one show step gave, step by step, kept so that
 // the step can be played out later exactly as if it were loaded then: the
@@ -22,14 +24,15 @@
 // bitmap of the picture area's size or the error of its decoding.
 struct TShowPicture {
     std::string DiskPath;
-    // The loader the shown path's extension chose.
+    // The kind the shown path's extension chose, and with it the loader.
     TPictureKind Kind = TPictureKind::Other;
     // The file as it was opened; empty when it could not be opened (or the
     // kind of picture opens no file).
     std::optional<TFileIdentity> Identity;
-    // JPEG: the guarded header read passed. Always true for a bitmap.
+    // The loader's guarded header check passed (always for a bitmap).
     bool HeaderRead = false;
-    // JPEG whose header was read: the EXIF line, or the reader's error.
+    // A kind with camera data whose header was read: the EXIF line, or the
+    // reader's error.
     std::string ExifLine;
     std::exception_ptr ExifError;
     // The picture area's size: black, with the picture fitted when it was
@@ -50,30 +53,23 @@ struct TShowPreview {
     int Orientation = 1;
 };
 
-// Decodes a JPEG whose header was read and fits it into offscreen as
-// ComposePicture would, a band of rows at a time, without holding the whole
-// picture. With orientation on, the picture is fitted and drawn the right
-// way up as the orientation tag of the same open file says. Returns false
-// when cancelled returned true (offscreen then partly drawn). Throws what
-// TJpegPicture::DecodeInBands throws.
-bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
-                        const std::function<bool()>& cancelled = {}, bool orientation = false);
-
 // One show step's picture loaded in its two halves, so that the step can put
 // its EXIF line up between them, before the decode, as the show does. Errors
 // are kept in Picture(), never thrown. Owns the open file until it goes.
 class TShowPictureLoad {
 public:
-    // The first half: for a JPEG, the guarded header read and the EXIF line
-    // (its reader's error kept); a bitmap is read in the second half, and an
-    // unknown extension reads nothing, as a JPEG whose header failed.
+    // The first half: the loader's header check (for a JPEG the guarded
+    // header read) and, for a kind with camera data, the EXIF line from the
+    // same open file (its reader's error kept); a bitmap is read in the second
+    // half, and an unknown extension reads nothing, as a JPEG whose header
+    // failed.
     TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
     ~TShowPictureLoad();
     TShowPictureLoad(const TShowPictureLoad&) = delete;
     TShowPictureLoad& operator=(const TShowPictureLoad&) = delete;
 
     // The second half, once: decodes the picture and fits it with sizeMode
-    // into composed, a black bitmap of the picture area's size. A JPEG that
+    // into composed, a black bitmap of the picture area's size. A picture that
     // fails leaves composed black; nothing is decoded after a failed header
     // read or an EXIF error. Returns false when cancelled returned true
     // (composed then partly drawn).
@@ -83,10 +79,9 @@ public:
     TShowPicture& Picture() { return FPicture; }
 
 private:
-    std::string FShownPath;
     bool FOrientation;
     TShowPicture FPicture;
-    TJpegPicture FJpeg;
+    std::unique_ptr<TPictureRead> FRead;  // nothing for a kind without a loader
 };
 
 // Loads the picture at shownPath/diskPath as a show step does and fits it
@@ -99,7 +94,8 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
                                             const std::function<bool()>& cancelled = {}, bool orientation = false);
 
 // Loads the preview at shownPath/diskPath as a show step does; errors kept.
-// With orientation on, a JPEG's orientation tag is read too. buffer, when
+// With orientation on, the orientation tag of a kind with camera data (a
+// JPEG) is read too. buffer, when
 // given, holds the decoded pixels (valid until its next use); without one
 // the preview owns them and may leave the thread.
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
@@ -110,7 +106,8 @@ TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& di
 bool StillTheSameFile(const std::optional<TFileIdentity>& identity, const std::string& diskPath);
 
 // Where a show step puts its EXIF line: set now and repainted at once, or,
-// for a bitmap, cleared only once the step has handed control back.
+// for a kind without camera data (a bitmap), cleared only once the step has
+// handed control back.
 class TExifLineOutput {
 public:
     virtual ~TExifLineOutput() = default;
@@ -118,14 +115,15 @@ public:
     virtual void ClearExifLineLater() = 0;
 };
 
-// Plays out the first half of a loaded picture: a JPEG whose header failed
-// (or an unknown kind) empties the EXIF line; one whose header was read
-// raises the EXIF reader's error, or sets its line. A bitmap does nothing
-// yet. Throws the kept error.
+// Plays out the first half of a loaded picture: a kind with camera data (a
+// JPEG) whose header failed, or an unknown kind, empties the EXIF line; one
+// whose header was read raises the EXIF reader's error, or sets its line. A
+// kind without camera data (a bitmap) does nothing yet. Throws the kept error.
 void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines);
 
 // Plays out the second half: raises the decoder's or bitmap reader's error;
-// then a bitmap clears the EXIF line later. Throws the kept error.
+// then a kind without camera data clears the EXIF line later. Throws the kept
+// error.
 void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines);
 
 // Raises the preview's kept error, or draws it upright into its Wp × Hp box

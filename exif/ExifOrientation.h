@@ -8,12 +8,12 @@ class TRegularFile;
 // The orientation tag (0x0112) of a JPEG's first image directory: how the
 // stored picture is to be turned and mirrored to stand the right way up.
 // Values 1..8 as the EXIF standard numbers them; 1 means "as stored".
-constexpr int OrientationAsStored = 1;
+constexpr int kOrientationAsStored = 1;
 
 // Reads the orientation of the JPEG at diskPath (raw file-system bytes). The
 // file is opened without blocking, must be a regular file and is mapped, not
 // copied; nothing past the size it had when opened is read. Returns 1..8, or
-// OrientationAsStored when the file cannot be opened or read, has no EXIF
+// kOrientationAsStored when the file cannot be opened or read, has no EXIF
 // APP1 segment, no orientation tag, a tag cut short or of another type, or a
 // value outside 1..8. Raises nothing. Keeps no state; may run on any thread.
 int ReadOrientation(const std::string& diskPath) noexcept;

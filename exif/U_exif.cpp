@@ -17,47 +17,47 @@
 
 namespace {
 
-constexpr std::uint16_t TagMake = 0x010F;
-constexpr std::uint16_t TagModel = 0x0110;
-constexpr std::uint16_t TagExposureTime = 0x829A;
-constexpr std::uint16_t TagFNumber = 0x829D;
-constexpr std::uint16_t TagExifPointer = 0x8769;
-constexpr std::uint16_t TagExposureProgram = 0x8822;
-constexpr std::uint16_t TagIsoSpeed = 0x8827;
-constexpr std::uint16_t TagDateTimeOriginal = 0x9003;
-constexpr std::uint16_t TagCompressedBitsPerPixel = 0x9102;
-constexpr std::uint16_t TagShutterSpeedValue = 0x9201;
-constexpr std::uint16_t TagApertureValue = 0x9202;
-constexpr std::uint16_t TagExposureBias = 0x9204;
-constexpr std::uint16_t TagMaxAperture = 0x9205;
-constexpr std::uint16_t TagMeteringMode = 0x9207;
-constexpr std::uint16_t TagFlash = 0x9209;
-constexpr std::uint16_t TagFocalLength = 0x920A;
-constexpr std::uint16_t TagPixelXDimension = 0xA002;
-constexpr std::uint16_t TagPixelYDimension = 0xA003;
+constexpr std::uint16_t kTagMake = 0x010F;
+constexpr std::uint16_t kTagModel = 0x0110;
+constexpr std::uint16_t kTagExposureTime = 0x829A;
+constexpr std::uint16_t kTagFNumber = 0x829D;
+constexpr std::uint16_t kTagExifPointer = 0x8769;
+constexpr std::uint16_t kTagExposureProgram = 0x8822;
+constexpr std::uint16_t kTagIsoSpeed = 0x8827;
+constexpr std::uint16_t kTagDateTimeOriginal = 0x9003;
+constexpr std::uint16_t kTagCompressedBitsPerPixel = 0x9102;
+constexpr std::uint16_t kTagShutterSpeedValue = 0x9201;
+constexpr std::uint16_t kTagApertureValue = 0x9202;
+constexpr std::uint16_t kTagExposureBias = 0x9204;
+constexpr std::uint16_t kTagMaxAperture = 0x9205;
+constexpr std::uint16_t kTagMeteringMode = 0x9207;
+constexpr std::uint16_t kTagFlash = 0x9209;
+constexpr std::uint16_t kTagFocalLength = 0x920A;
+constexpr std::uint16_t kTagPixelXDimension = 0xA002;
+constexpr std::uint16_t kTagPixelYDimension = 0xA003;
 
-constexpr std::uint16_t TypeLong = 4;
+constexpr std::uint16_t kTypeLong = 4;
 
-constexpr std::uint64_t SoiSearchLimit = 256;
-constexpr std::uint64_t TiffHeaderOffset = 12;
-constexpr std::uint64_t EntrySize = 12;
-constexpr std::uint64_t ValueFieldSize = 4;
+constexpr std::uint64_t kSoiSearchLimit = 256;
+constexpr std::uint64_t kTiffHeaderOffset = 12;
+constexpr std::uint64_t kEntrySize = 12;
+constexpr std::uint64_t kValueFieldSize = 4;
 // The walk position is a signed 32-bit quantity; a position beyond it cannot be walked.
-constexpr std::uint64_t LastWalkPosition = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t kLastWalkPosition = std::numeric_limits<std::int32_t>::max();
 
 struct TNameRow {
     unsigned Value;
     const char* Text;
 };
 
-constexpr const char* UnknownText = "不明";
+constexpr const char* kUnknownText = "不明";
 
-constexpr TNameRow ExposurePrograms[] = {
+constexpr TNameRow kExposurePrograms[] = {
     {1, "マニュアル"},       {2, "プログラム"},       {3, "絞り優先AE"},   {4, "シャッター速度優先AE"},
     {5, "低速プログラムAE"}, {6, "高速プログラムAE"}, {7, "ポートレイト"},
 };
 
-constexpr TNameRow MeteringModes[] = {
+constexpr TNameRow kMeteringModes[] = {
     {1, "平均測光"}, {2, "中央部重点測光"}, {3, "スポット測光"}, {4, "多点スポット測光"}, {5, "マルチパターン測光"},
 };
 
@@ -67,7 +67,7 @@ std::string NameFromTable(const TNameRow (&table)[N], unsigned value)
     for (const TNameRow& row : table)
         if (row.Value == value)
             return row.Text;
-    return UnknownText;
+    return kUnknownText;
 }
 
 // The file image read as the walk reads it: a read that would leave the
@@ -182,18 +182,18 @@ public:
     bool Any(std::uint64_t position, std::uint64_t count)
     {
         const std::uint64_t end = position + count;
-        if (count <= 2 * BlockSize)
+        if (count <= 2 * kBlockSize)
             return Scan(position, end);
         if (FBefore.empty())
             CountBlocks();
-        const std::uint64_t firstBlock = (position + BlockSize - 1) / BlockSize;
-        const std::uint64_t endBlock = end / BlockSize;
-        return Scan(position, firstBlock * BlockSize) || FBefore[endBlock] != FBefore[firstBlock] ||
-               Scan(endBlock * BlockSize, end);
+        const std::uint64_t firstBlock = (position + kBlockSize - 1) / kBlockSize;
+        const std::uint64_t endBlock = end / kBlockSize;
+        return Scan(position, firstBlock * kBlockSize) || FBefore[endBlock] != FBefore[firstBlock] ||
+               Scan(endBlock * kBlockSize, end);
     }
 
 private:
-    static constexpr std::uint64_t BlockSize = 64;
+    static constexpr std::uint64_t kBlockSize = 64;
 
     bool Scan(std::uint64_t from, std::uint64_t to) const
     {
@@ -207,12 +207,12 @@ private:
     // FBefore[k]: bytes above space in the whole blocks before block k.
     void CountBlocks()
     {
-        const std::uint64_t blocks = FImage.Size() / BlockSize;
+        const std::uint64_t blocks = FImage.Size() / kBlockSize;
         FBefore.assign(blocks + 1, 0);
         const unsigned char* data = FImage.Data();
         for (std::uint64_t k = 0; k < blocks; ++k) {
             std::uint64_t visible = 0;
-            for (std::uint64_t i = k * BlockSize; i < (k + 1) * BlockSize; ++i)
+            for (std::uint64_t i = k * kBlockSize; i < (k + 1) * kBlockSize; ++i)
                 visible += data[i] > ' ';
             FBefore[k + 1] = FBefore[k] + visible;
         }
@@ -256,20 +256,20 @@ private:
     {
         std::uint64_t position = EnterDirectory(ifdOffset);
         while (position < FImage.Size()) {
-            if (position > LastWalkPosition)
+            if (position > kLastWalkPosition)
                 throw EReadError();
-            FImage.At(position, EntrySize);
+            FImage.At(position, kEntrySize);
             const std::uint16_t tag = FImage.Read16(position);
             if (tag == 0)
                 return;
             // Following the pointer only once keeps a pointer back into walked data from looping.
-            if (tag == TagExifPointer && !FExifPointerFollowed) {
+            if (tag == kTagExifPointer && !FExifPointerFollowed) {
                 FExifPointerFollowed = true;
                 position = EnterDirectory(ReadExifPointer(position));
                 continue;
             }
             HandleEntry(tag, position);
-            position += EntrySize;
+            position += kEntrySize;
         }
     }
 
@@ -278,7 +278,7 @@ private:
     {
         FImage.At(FBase + offset, 2);
         const std::uint64_t first = FBase + offset + 2;
-        if (first > LastWalkPosition)
+        if (first > kLastWalkPosition)
             throw EReadError();
         return first;
     }
@@ -290,7 +290,7 @@ private:
     // of several values the first is the one reported.
     std::uint64_t FirstValuePosition(std::uint64_t entry, std::uint64_t valueSize) const
     {
-        if (std::uint64_t(Count(entry)) * valueSize > ValueFieldSize)
+        if (std::uint64_t(Count(entry)) * valueSize > kValueFieldSize)
             return FBase + FImage.Read32(ValueField(entry));
         return ValueField(entry);
     }
@@ -302,7 +302,7 @@ private:
     // The pixel dimensions may be stored as 16- or 32-bit numbers; the type field tells which.
     std::uint32_t ReadDimension(std::uint64_t entry) const
     {
-        if (FImage.Read16(entry + 2) == TypeLong)
+        if (FImage.Read16(entry + 2) == kTypeLong)
             return FImage.Read32(FirstValuePosition(entry, 4));
         return ReadShort(entry);
     }
@@ -313,7 +313,7 @@ private:
     {
         const std::uint32_t count = Count(entry);
         const std::uint64_t position =
-            count > ValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
+            count > kValueFieldSize ? FBase + FImage.Read32(ValueField(entry)) : ValueField(entry);
         FImage.At(position, count);
         if (FVisible.Any(position, count))
             pending = {pending.Field, position, count, true};
@@ -359,33 +359,33 @@ private:
         // A fraction without values (count 0) has nothing to show.
         const bool hasFraction = Count(entry) >= 1;
         switch (tag) {
-        case TagMake: NoteText(FMaker, entry); break;
-        case TagModel: NoteText(FModel, entry); break;
-        case TagDateTimeOriginal: NoteText(FDateTime, entry); break;
-        case TagExposureTime:
+        case kTagMake: NoteText(FMaker, entry); break;
+        case kTagModel: NoteText(FModel, entry); break;
+        case kTagDateTimeOriginal: NoteText(FDateTime, entry); break;
+        case kTagExposureTime:
             if (hasFraction && Store(FSummary.ShutterSpeed, ExposureTimeText(ReadFraction(entry))))
                 FExposureTimeFound = true;
             break;
-        case TagFNumber: {
+        case kTagFNumber: {
             // Unlike the other fractions, the F-number is read whatever its count.
             const TFraction f = ReadFraction(entry);
             if (Store(FSummary.Aperture, Format(Divide(f.Numerator, f.Denominator))))
                 FFNumberFound = true;
             break;
         }
-        case TagShutterSpeedValue:
+        case kTagShutterSpeedValue:
             if (hasFraction && !FExposureTimeFound)
                 Store(FSummary.ShutterSpeed, ShutterSpeedValueText(ReadFraction(entry)));
             break;
-        case TagApertureValue:
+        case kTagApertureValue:
             if (hasFraction && !FFNumberFound)
                 Store(FSummary.Aperture, ApexAperture(ReadFraction(entry)));
             break;
-        case TagMaxAperture:
+        case kTagMaxAperture:
             if (hasFraction)
                 Store(FSummary.MaxAperture, ApexAperture(ReadFraction(entry)));
             break;
-        case TagCompressedBitsPerPixel:
+        case kTagCompressedBitsPerPixel:
             if (hasFraction) {
                 const TFraction f = ReadFraction(entry);
                 if (const TValue ratio = Divide(f.Numerator, f.Denominator))
@@ -393,31 +393,31 @@ private:
                           std::to_string(static_cast<std::uint64_t>(std::trunc(*ratio))) + "/1");
             }
             break;
-        case TagExposureBias:
+        case kTagExposureBias:
             if (hasFraction)
                 Store(FSummary.ExposureBias, ExposureBiasText(ReadFraction(entry)));
             break;
-        case TagFocalLength:
+        case kTagFocalLength:
             if (hasFraction) {
                 const TFraction f = ReadFraction(entry);
                 Store(FSummary.FocalLength, Format(Divide(f.Numerator, f.Denominator), "mm"));
             }
             break;
-        case TagExposureProgram:
-            Store(FSummary.ExposureProgram, NameFromTable(ExposurePrograms, ReadShort(entry)));
+        case kTagExposureProgram:
+            Store(FSummary.ExposureProgram, NameFromTable(kExposurePrograms, ReadShort(entry)));
             break;
-        case TagIsoSpeed: Store(FSummary.IsoSpeed, std::to_string(ReadShort(entry))); break;
-        case TagMeteringMode: Store(FSummary.MeteringMode, NameFromTable(MeteringModes, ReadShort(entry))); break;
-        case TagFlash: {
+        case kTagIsoSpeed: Store(FSummary.IsoSpeed, std::to_string(ReadShort(entry))); break;
+        case kTagMeteringMode: Store(FSummary.MeteringMode, NameFromTable(kMeteringModes, ReadShort(entry))); break;
+        case kTagFlash: {
             const std::uint32_t flash = ReadShort(entry);
-            Store(FSummary.Flash, flash == 0 ? "OFF" : flash == 1 ? "ON" : UnknownText);
+            Store(FSummary.Flash, flash == 0 ? "OFF" : flash == 1 ? "ON" : kUnknownText);
             break;
         }
-        case TagPixelXDimension:
+        case kTagPixelXDimension:
             FWidth = std::to_string(ReadDimension(entry));
             StoreImageSize();
             break;
-        case TagPixelYDimension:
+        case kTagPixelYDimension:
             FHeight = std::to_string(ReadDimension(entry));
             StoreImageSize();
             break;
@@ -507,19 +507,19 @@ bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary
     TFileImage image(data, size);
 
     std::uint64_t soi = 0;
-    for (; soi < SoiSearchLimit; ++soi) {
+    for (; soi < kSoiSearchLimit; ++soi) {
         const unsigned char* p = image.At(soi, 2);
         if (p[0] == 0xFF && p[1] == 0xD8)
             break;
     }
-    if (soi == SoiSearchLimit)
+    if (soi == kSoiSearchLimit)
         return false;
 
     const unsigned char* marker = image.At(soi + 2, 2);
     if (marker[0] != 0xFF || marker[1] != 0xE1)
         return false;
 
-    const std::uint64_t tiffBase = soi + TiffHeaderOffset;
+    const std::uint64_t tiffBase = soi + kTiffHeaderOffset;
     const unsigned char* byteOrder = image.At(tiffBase, 2);
     image.SetBigEndian(byteOrder[0] == 'M' && byteOrder[1] == 'M');
     const std::uint32_t ifd0Offset = image.Read32(tiffBase + 4);

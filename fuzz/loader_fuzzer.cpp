@@ -19,7 +19,7 @@
 
 namespace {
 
-// Pictures up to this size are decoded; beyond it, up to MaxPicturePixels,
+// Pictures up to this size are decoded; beyond it, up to kMaxPicturePixels,
 // only the header is read, so that each run stays short. Anything declaring
 // more must be refused at once, before a buffer is made.
 constexpr std::uint64_t DecodedPixels = std::uint64_t(1) << 22;
@@ -57,7 +57,7 @@ void FuzzJpeg(int mode)
         return;
     const std::uint64_t pixels = std::uint64_t(jpeg.Width()) * std::uint64_t(jpeg.Height());
     try {
-        if (pixels > MaxPicturePixels) {
+        if (pixels > kMaxPicturePixels) {
             // Refused at every scale, whatever the mode.
             jpeg.Decode(mode == 2 ? 1 : 8, &buffer);
             __builtin_trap();

@@ -268,7 +268,8 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
     QImage picture = ::LoadPicture(shownPath, diskPath);
-    if (FOrientation && PictureKindOf(shownPath) == TPictureKind::Jpeg)
+    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    if (FOrientation && loader && loader->CameraData)
         picture = TurnUpright(picture, ReadOrientation(diskPath));
     FPrintBitmap = std::move(picture);
     try {

@@ -114,7 +114,7 @@ int main()
                 Runs);
     std::printf("%6s %7s %10s %12s %13s\n", "effect", "frames", "total ms", "max ms/frame", "mean ms/frame");
     TResult dissolve;
-    for (int number = 0; number < EffectCount; ++number) {
+    for (int number = 0; number < kEffectCount; ++number) {
         const TResult r = Measure(number, source, old);
         std::printf("%6d %7d %10.2f %12.3f %13.3f\n", number, r.Frames, r.TotalMs, r.MaxFrameMs,
                     r.Frames ? r.TotalMs / r.Frames : 0.0);
@@ -129,7 +129,7 @@ int main()
         double total = 0;
         for (int run = 0; run < Runs; ++run) {
             const auto start = TClock::now();
-            RunEffect(OneStepCopyEffect, Width, Height, canvas, random);
+            RunEffect(kOneStepCopyEffect, Width, Height, canvas, random);
             total += Ms(TClock::now() - start) / Runs;
         }
         std::printf("%6s %7d %10.2f\n", "copy", 1, total);

@@ -1,6 +1,7 @@
 // The show's rules without a window: folder jumps, the index step, the step
 // back, the folder to open and the key table.
 
+#include "FileAccess.h"
 #include "Fixtures.h"
 #include "InfoOverlay.h"
 #include "KeyTable.h"
@@ -188,7 +189,9 @@ TEST(LongPaths, APictureDeeperThanTheSystemsPathLimitExistsAndOpens)
     EXPECT_GT(qGreen(decoded.pixel(20, 15)), 240);
     EXPECT_LT(qRed(decoded.pixel(20, 15)) + qBlue(decoded.pixel(20, 15)), 20);
     EXPECT_FALSE(LoadBitmapPicture(bitmap, bitmap).isNull());
-    EXPECT_NO_THROW(ReadExifLine(jpeg));
+    TRegularFile file;
+    ASSERT_EQ(file.Open(jpeg), 0);
+    EXPECT_NO_THROW(ReadExifLine(file));
 }
 
 }  // namespace

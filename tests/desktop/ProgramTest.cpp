@@ -5,6 +5,7 @@
 
 #include "Deadline.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "SessionBus.h"
 #include "Xvfb.h"
 
@@ -83,25 +84,20 @@ QImage GrabScreen()
     return copy;
 }
 
-bool Near(QRgb pixel, QRgb expected, int tolerance = 40)
-{
-    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
-}
+constexpr TNearColour Near{40};
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
-{
-    return WaitUntil(condition, limit);
-}
+// How long the program may take to show what a test waits for.
+constexpr std::chrono::seconds kProgramLimit{60};
 
 std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept)
 {
     QImage shot;
-    const bool seen = WaitFor([&] {
-        shot = GrabScreen();
-        return accept(shot);
-    });
+    const bool seen = WaitUntil(
+        [&] {
+            shot = GrabScreen();
+            return accept(shot);
+        },
+        kProgramLimit);
     return {shot, seen};
 }
 
@@ -236,10 +232,13 @@ TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
     Start("[DEF]\nTIME=1\nBUTTON=1\n", bus.Address());
     ASSERT_TRUE(service.WaitForCalls(1));
     // The second picture cannot be read: its error report comes up over the show.
-    ASSERT_TRUE(WaitFor([] {
-        return RunWithin({"xdotool", "search", "--onlyvisible", "--name", "Pexaro Ver2.4"}, std::chrono::seconds(5))
-            .Succeeded();
-    })) << "no error report appeared";
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            return RunWithin({"xdotool", "search", "--onlyvisible", "--name", "Pexaro Ver2.4"}, std::chrono::seconds(5))
+                .Succeeded();
+        },
+        kProgramLimit))
+        << "no error report appeared";
     ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Program.exitCode(), 0);
@@ -257,7 +256,7 @@ TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
         XScreenSaverQueryInfo(gDisplay, DefaultRootWindow(gDisplay), &info);
         return info.state == ScreenSaverOn;
     };
-    ASSERT_TRUE(WaitFor(saverOn, std::chrono::seconds(10))) << "the X screen saver never started by itself";
+    ASSERT_TRUE(WaitUntil(saverOn, std::chrono::seconds(10))) << "the X screen saver never started by itself";
 
     TwoPictures(Pictures);
     Start("[DEF]\nTIME=20\nBUTTON=1\n", {});
@@ -268,7 +267,7 @@ TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
     EXPECT_FALSE(saverOn());
     // Paused, nothing holds it off any more.
     PressKey("space");
-    EXPECT_TRUE(WaitFor(saverOn, std::chrono::seconds(10))) << "the paused show still held the screen saver off";
+    EXPECT_TRUE(WaitUntil(saverOn, std::chrono::seconds(10))) << "the paused show still held the screen saver off";
     PressKey("Escape");
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Program.exitCode(), 0);
@@ -293,7 +292,7 @@ TEST_F(DesktopProgramTest, UnderWaylandTheShowCoversTheOutputAndTakesKeys)
                   QStringLiteral("--width=%1").arg(kOutputWidth), QStringLiteral("--height=%1").arg(kOutputHeight),
                   QStringLiteral("--socket=pexaro-test"), QStringLiteral("--idle-time=0")});
     ASSERT_TRUE(weston.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Runtime.File("pexaro-test")); }))
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Runtime.File("pexaro-test")); }, kProgramLimit))
         << weston.readAll().toStdString();
     // The pointer over the compositor's window (in the black band above the
     // picture) gives it the X keyboard focus.

@@ -3,6 +3,7 @@
 
 #include "ScreenSaver.h"
 #include "EndSignals.h"
+#include "EventWait.h"
 #include "Fixtures.h"
 #include "SessionBus.h"
 
@@ -156,8 +157,7 @@ TEST(EndOnSignals, EachSignalEndsThroughTheEventLoopOnceThenTheDefaultHolds)
             ASSERT_EQ(::raise(signal), 0);
             // Nothing happens inside the handler: the call waits for the loop.
             EXPECT_EQ(calls, 0);
-            for (int i = 0; i < 200 && calls == 0; ++i)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            WaitFor([&] { return calls != 0; }, std::chrono::seconds(2));
             EXPECT_EQ(calls, 1) << signal;
             struct sigaction now {};
             ::sigaction(signal, nullptr, &now);

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <QFile>
-#include <QThread>
 
 #include <chrono>
 #include <stdexcept>
@@ -112,12 +111,7 @@ public:
     // Waits until there are at least count calls; returns whether there are.
     bool WaitForCalls(int count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const
     {
-        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(20)) {
-            if (Calls().size() >= count)
-                return true;
-            QThread::msleep(20);
-        }
-        return Calls().size() >= count;
+        return WaitUntil([&] { return Calls().size() >= count; }, limit);
     }
 
 private:

@@ -237,7 +237,7 @@ TEST(HostileFiles, PixelBufferGivesBackWhatOnePictureTook)
     TPixelBuffer buffer;
     ASSERT_FALSE(buffer.Image(4200, 4200).isNull());
     const std::size_t large = buffer.Capacity();
-    EXPECT_GT(large, PixelBufferKeepBytes);
+    EXPECT_GT(large, kPixelBufferKeepBytes);
     // Still within a quarter: kept.
     EXPECT_FALSE(buffer.Image(2200, 2200).isNull());
     EXPECT_EQ(buffer.Capacity(), large);

@@ -247,6 +247,21 @@ TEST_F(PictureLoaderTest, PictureKindComesFromTheExactExtension)
         EXPECT_EQ(PictureKindOf(c.Path), c.Kind) << c.Path;
 }
 
+TEST(PictureLoaderTable, EachKindHasOneRowFoundByItsKindAndByItsExtension)
+{
+    for (const TPictureKind kind : {TPictureKind::Jpeg, TPictureKind::Bitmap}) {
+        const TPictureLoader* loader = PictureLoaderOf(kind);
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(loader->Kind, kind);
+        EXPECT_EQ(PictureLoaderOf("/a/b" + std::string(loader->Extension)), loader) << loader->Extension;
+    }
+    EXPECT_EQ(PictureLoaderOf(TPictureKind::Other), nullptr);
+    EXPECT_EQ(PictureLoaderOf("/a/b.png"), nullptr);
+    // Only a JPEG's camera data is read: its EXIF line and orientation tag.
+    EXPECT_TRUE(PictureLoaderOf(TPictureKind::Jpeg)->CameraData);
+    EXPECT_FALSE(PictureLoaderOf(TPictureKind::Bitmap)->CameraData);
+}
+
 TEST_F(PictureLoaderTest, PreviewIsAnEighthOfAJpegAndAWholeBitmap)
 {
     const auto jpeg = LoadPreviewPicture(File("quadrants.jpg"), File("quadrants.jpg"));

@@ -7,6 +7,7 @@
 #include "CupsServer.h"
 #include "Deadline.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "PdfPlacement.h"
 #include "Xvfb.h"
 
@@ -41,25 +42,20 @@ QImage GrabScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool Near(QRgb pixel, QRgb expected, int tolerance = 30)
-{
-    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
-}
+constexpr TNearColour Near{30};
 
 // Grabs the screen until accept says yes or the limit passes; returns the
 // last grab and whether it was accepted.
 std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept, int limitMs = 60000)
 {
     QImage shot;
-    for (int waited = 0; waited < limitMs; waited += 20) {
-        shot = GrabScreen();
-        if (accept(shot))
-            return {shot, true};
-        QThread::msleep(20);
-    }
-    return {shot, false};
+    const bool seen = WaitUntil(
+        [&] {
+            shot = GrabScreen();
+            return accept(shot);
+        },
+        std::chrono::milliseconds(limitMs));
+    return {shot, seen};
 }
 
 // pexaro copied into a folder of its own, so that a pexaro.ini can lie beside it.

@@ -12,11 +12,11 @@ namespace {
 TEST(EffectChoice, SettingsMapToEffects)
 {
     TEffectRandom random(1);
-    EXPECT_EQ(ChooseEffect(0, random), OneStepCopyEffect);
-    for (int k = 0; k < EffectCount; ++k)
+    EXPECT_EQ(ChooseEffect(0, random), kOneStepCopyEffect);
+    for (int k = 0; k < kEffectCount; ++k)
         EXPECT_EQ(ChooseEffect(200 + k, random), k);
     for (int unknown : {2, 199, 213, -1, INT_MIN, INT_MAX})
-        EXPECT_EQ(ChooseEffect(unknown, random), NoEffect) << unknown;
+        EXPECT_EQ(ChooseEffect(unknown, random), kNoEffect) << unknown;
 }
 
 TEST(EffectChoice, FixedEffectsLeaveTheRandomSequenceAlone)
@@ -33,14 +33,14 @@ TEST(EffectChoice, RandomChoiceUsesAllThirteenAboutEqually)
     // any sound uniform generator passes and a skewed one does not.
     TEffectRandom random(20240601);
     const int pictures = 13000;
-    std::array<int, EffectCount> counts{};
+    std::array<int, kEffectCount> counts{};
     for (int i = 0; i < pictures; ++i) {
         const int number = ChooseEffect(1, random);
         ASSERT_GE(number, 0);
-        ASSERT_LT(number, EffectCount);
+        ASSERT_LT(number, kEffectCount);
         ++counts[number];
     }
-    const double expected = static_cast<double>(pictures) / EffectCount;
+    const double expected = static_cast<double>(pictures) / kEffectCount;
     double chiSquare = 0;
     for (int count : counts) {
         EXPECT_GT(count, 0);

@@ -49,7 +49,7 @@ bool Inside(const std::vector<TRect>& rects, int x, int y)
 TEST(EffectPixels, EachEffectLeavesOnlyItsUncopiedPixelsOld)
 {
     const TPixelCase cases[] = {
-        {OneStepCopyEffect, 203, 151, {}},
+        {kOneStepCopyEffect, 203, 151, {}},
         {0, 203, 151, {{0, 150, 203, 151}}},
         {0, 200, 150, {{0, 149, 200, 150}}},
         {1, 203, 151, {{202, 0, 203, 151}}},

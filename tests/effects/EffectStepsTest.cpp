@@ -228,12 +228,12 @@ TEST(EffectSteps, RandomDissolveDiffersBetweenRuns)
 
 TEST(EffectSteps, OneStepCopyCopiesTheWholeAreaWithoutPresenting)
 {
-    EXPECT_EQ(Record(OneStepCopyEffect, 203, 151).Calls, std::vector<TCanvasCall>{CopyCall(0, 0, 203, 151)});
+    EXPECT_EQ(Record(kOneStepCopyEffect, 203, 151).Calls, std::vector<TCanvasCall>{CopyCall(0, 0, 203, 151)});
 }
 
 TEST(EffectSteps, NumbersOutsideTheEffectsDrawNothing)
 {
-    for (int number : {NoEffect, 13, 14, -2, -200, 1000})
+    for (int number : {kNoEffect, 13, 14, -2, -200, 1000})
         EXPECT_TRUE(Record(number, 203, 151).Calls.empty()) << number;
 }
 

@@ -1,6 +1,7 @@
 #include "ExifOrientation.h"
 #include "Fitting.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "Orientation.h"
 #include "PictureLoader.h"
 
@@ -26,12 +27,7 @@ constexpr std::uint16_t TagOrientation = 0x0112;
 constexpr int StoredWidth = 64;
 constexpr int StoredHeight = 48;
 
-bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 8)
-{
-    return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= tolerance &&
-           std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= tolerance &&
-           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
-}
+constexpr TNearColour Near{8};
 
 struct TFileCase {
     const char* Name;

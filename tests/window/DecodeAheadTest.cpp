@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "PictureList.h"
 
 #include <QLabel>
@@ -23,12 +24,7 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
 constexpr std::uint32_t kYellow = 0xFFFF00;
 
-bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 24)
-{
-    return std::abs(qRed(pixel) - int((rgb >> 16) & 0xFF)) <= tolerance &&
-           std::abs(qGreen(pixel) - int((rgb >> 8) & 0xFF)) <= tolerance &&
-           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
-}
+constexpr TNearColour Near{24};
 
 QRgb Centre(TF_Form& form)
 {

@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "PictureList.h"
 
 #include <QLabel>
@@ -39,12 +40,7 @@ TJpegOptions WithQuality(int quality)
     return options;
 }
 
-bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 24)
-{
-    return std::abs(qRed(pixel) - int((rgb >> 16) & 0xFF)) <= tolerance &&
-           std::abs(qGreen(pixel) - int((rgb >> 8) & 0xFF)) <= tolerance &&
-           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
-}
+constexpr TNearColour Near{24};
 
 // The indexes shown by the first picture and then by `ticks` show-timer ticks;
 // stops early when the program is asked to end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "Fixtures.h"
 #include "RecordingDesktop.h"
 #include "U_Form.h"
@@ -17,21 +18,6 @@
 // The desktop of the test program's application object: what its backstop
 // reports lands here.
 TRecordingDesktop& TestDesktop();
-
-// Processes events until condition holds or a generous limit passes; returns
-// whether it holds. Used to wait for the search thread, never to time a rule.
-inline bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
-}
 
 // A main window over a folder of pictures, with its own program folder (for
 // pexaro.ini) and a recording desktop. Timers are left to the test: the
