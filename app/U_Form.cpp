@@ -419,11 +419,17 @@ void TF_Form::FormCreate()
     show.PreviewHeight = area.PreviewHeight;
     show.DecodeAhead = FOptions.DecodeAhead;
     FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
-    // The first picture is decoded as soon as the search is over, while the
-    // poll that will show it is still pending.
+    // The poll also runs the moment the search thread ends, so that the first
+    // picture does not wait for the next tick. A search that ended already
+    // has its first picture decoded from here on, and is polled once the
+    // event loop runs.
     connect(
         FSearchThread, &QThread::finished, this, [this] { SearchFinished(); }, Qt::QueuedConnection);
-    SearchFinished();
+    if (FSearchThread->SearchDone()) {
+        FSlideShow->PrepareFirstPicture();
+        QMetaObject::invokeMethod(
+            this, [this] { SearchFinished(); }, Qt::QueuedConnection);
+    }
 
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
@@ -464,9 +470,14 @@ TSlideShowSettings TF_Form::ReadSettingsFile()
 
 void TF_Form::SearchFinished()
 {
-    // The list may be read once the search has set its finished flag.
-    if (FSearchThread && FSearchThread->SearchDone())
-        FSlideShow->PrepareFirstPicture();
+    // The tick brought forward: only while the poll runs (not after the end
+    // or once the show has begun), and only after the finished flag, which a
+    // stopped search never raises.
+    if (!Timer1->isActive() || !FSearchThread || !FSearchThread->SearchDone())
+        return;
+    // Its decode runs beside the rest of the poll's step.
+    FSlideShow->PrepareFirstPicture();
+    Guarded([&] { Timer1Timer(); });
 }
 
 void TF_Form::FormDestroy()
