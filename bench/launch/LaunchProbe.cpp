@@ -16,6 +16,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,12 @@ std::vector<TLaunchFigure> LaunchToFirstPicture(const std::string& program, cons
             // Nothing may play: no music is found beside the program, and a
             // sound device stays closed.
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Qt wants a private runtime folder and warns without one.
+            if (!std::getenv("XDG_RUNTIME_DIR")) {
+                const std::string runtime = std::string(settings) + "/runtime";
+                mkdir(runtime.c_str(), 0700);
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            }
             execl(program.c_str(), program.c_str(), folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -155,4 +162,24 @@ std::string DescribeLaunches(const std::vector<TLaunchFigure>& figures)
     char text[96];
     std::snprintf(text, sizeof text, "%6.0f / %6.0f / %6.0f", ms.front(), ms[ms.size() / 2], ms.back());
     return text;
+}
+
+double MedianMs(const std::vector<TLaunchFigure>& figures)
+{
+    std::vector<double> ms;
+    for (const TLaunchFigure& figure : figures)
+        if (figure.Ms >= 0)
+            ms.push_back(figure.Ms);
+    if (ms.empty())
+        return -1;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double LargestPeakMb(const std::vector<TLaunchFigure>& figures)
+{
+    double peak = 0;
+    for (const TLaunchFigure& figure : figures)
+        peak = std::max(peak, figure.PeakMb);
+    return peak;
 }

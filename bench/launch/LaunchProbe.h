@@ -43,3 +43,8 @@ std::vector<TLaunchFigure> LaunchToFirstPicture(const std::string& program, cons
 
 // Median and extremes of the figures' times, "min / median / max" in ms.
 std::string DescribeLaunches(const std::vector<TLaunchFigure>& figures);
+
+// The median time of the launches that saw their picture (ms; < 0 when none
+// did), and the largest peak memory of all (MB).
+double MedianMs(const std::vector<TLaunchFigure>& figures);
+double LargestPeakMb(const std::vector<TLaunchFigure>& figures);

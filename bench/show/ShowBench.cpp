@@ -777,9 +777,7 @@ int main(int argc, char** argv)
         const TCoresPinned pinned(cores);
         const std::vector<TLaunchFigure> launches = LaunchToFirstPicture(PEXARO_PROGRAM, startupFolder, 7);
         auto bare = RunChild({"bare", startupFolder, "0", "1"});
-        double peak = 0;
-        for (const TLaunchFigure& launch : launches)
-            peak = std::max(peak, launch.PeakMb);
+        const double peak = LargestPeakMb(launches);
         char name[32];
         std::snprintf(name, sizeof name, "%d%s", TCoresPinned::Usable(), cores == TCores::FirstTwo ? " (0,1)" : "");
         std::printf("%-10s %-26s %8.1f %9.0f\n", name, DescribeLaunches(launches).c_str(), bare["ms"], peak);
