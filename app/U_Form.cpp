@@ -408,13 +408,12 @@ void TF_Form::FormCreate()
     TSlideShowSettings show = ReadSettingsFile();
 
     const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
-    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
-    Image1->SetBitmapSize(area.Width, area.Height);
-    FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
-    FOffscreen.fill(Qt::black);
-
-    show.Width = FOffscreen.width();
-    show.Height = FOffscreen.height();
+    // The slide show comes before the picture area's two bitmaps: a first
+    // picture the search has already found is decoded while they are made
+    // and filled (16 MB at 1920 x 1080, some 10 ms on the way to it).
+    const QSize bitmapSize = TImage::BitmapSize(area.Width, area.Height);
+    show.Width = bitmapSize.width();
+    show.Height = bitmapSize.height();
     show.PreviewWidth = area.PreviewWidth;
     show.PreviewHeight = area.PreviewHeight;
     show.DecodeAhead = FOptions.DecodeAhead;
@@ -430,6 +429,11 @@ void TF_Form::FormCreate()
         QMetaObject::invokeMethod(
             this, [this] { SearchFinished(); }, Qt::QueuedConnection);
     }
+
+    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
+    Image1->SetBitmapSize(area.Width, area.Height);
+    FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
+    FOffscreen.fill(Qt::black);
 
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
