@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +39,19 @@ bool ShowsPicture(Display* display, int x, int y)
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return (pixel & 0xFFFFFF) != 0;
+}
+
+// The program's peak resident memory so far (MB), from its own count: a
+// child's ru_maxrss would also hold what the parent had resident when it
+// forked.
+double PeakMbOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
 }
 
 bool ScreenIsBlack(Display* display, int x, int y)
@@ -129,6 +142,7 @@ std::vector<TLaunchFigure> LaunchToFirstPicture(const std::string& program, cons
         while (MsSince(start) < limitMs) {
             if (ShowsPicture(display, x, y)) {
                 figure.Ms = MsSince(start);
+                figure.PeakMb = PeakMbOf(child);
                 break;
             }
             int status = 0;
@@ -140,9 +154,7 @@ std::vector<TLaunchFigure> LaunchToFirstPicture(const std::string& program, cons
         }
         kill(child, SIGTERM);
         int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child)
-            figure.PeakMb = double(usage.ru_maxrss) / 1024.0;
+        waitpid(child, &status, 0);
         figures.push_back(figure);
     }
     XCloseDisplay(display);

@@ -10,7 +10,7 @@
 
 struct TLaunchFigure {
     double Ms = 0;      // from the fork to the first poll that saw the picture; < 0: never seen
-    double PeakMb = 0;  // the program's peak resident memory, as the kernel counted it
+    double PeakMb = 0;  // the program's peak resident memory until then (VmHWM)
 };
 
 // The cores a launch runs on: all the process may use, or the first two

@@ -397,16 +397,19 @@ void MeasureLaunch(const std::string& Program, const std::string& Root, const st
     if (mkdtemp(One.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     WritePicture(One + "/a.jpg");
-    TPictureList Counted;
+    int Pictures = 0;
     {
+        TPictureList Counted;
         TMyThread Thread(true, &Counted, Root);
         Thread.Execute();
+        Pictures = Counted.Count();
     }
-    const int Pictures = Counted.Count();
     std::printf("\nlaunch to first picture on screen: the program under Xvfb on this tree (first picture %s)\n",
                 Generated ? "a 640 x 480 JPEG" : "as found");
-    std::printf("%-10s %12s %-28s %9s %9s %14s\n", "cores", "find -iname", "program (min / median / max)", "x find",
-                "peak MB", "B per picture");
+    std::printf("(peak: the program's resident peak until its first picture; B per picture: that peak beyond the\n"
+                "peak on a folder of one picture, per listed picture, and in all)\n");
+    std::printf("%-10s %12s %-28s %7s %8s %8s %8s\n", "cores", "find -iname", "program (min / median / max)", "x find",
+                "peak MB", "B/pic", "in all");
     for (const TCores Cores : {TCores::All, TCores::FirstTwo}) {
         const TCoresPinned Pinned(Cores);
         TRuns Named;
@@ -418,9 +421,10 @@ void MeasureLaunch(const std::string& Program, const std::string& Root, const st
         const double Beyond = LargestPeakMb(Launches) - LargestPeakMb(Base);
         char Name[32];
         std::snprintf(Name, sizeof Name, "%d%s", TCoresPinned::Usable(), Cores == TCores::FirstTwo ? " (0,1)" : "");
-        std::printf("%-10s %10.3f s %-28s %9.2f %9.0f %14.0f\n", Name, Named.Best(),
+        const double PerPicture = Pictures ? 1024.0 * 1024.0 / Pictures : 0.0;
+        std::printf("%-10s %10.3f s %-28s %7.2f %8.0f %8.0f %8.0f\n", Name, Named.Best(),
                     (DescribeLaunches(Launches) + " ms").c_str(), Median / Named.Best(), LargestPeakMb(Launches),
-                    Pictures ? Beyond * 1024.0 * 1024.0 / Pictures : 0.0);
+                    Beyond * PerPicture, LargestPeakMb(Launches) * PerPicture);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(One);
