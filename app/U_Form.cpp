@@ -479,9 +479,11 @@ void TF_Form::SearchFinished()
     // stopped search never raises.
     if (!Timer1->isActive() || !FSearchThread || !FSearchThread->SearchDone())
         return;
-    // Its decode runs beside the rest of the poll's step.
-    FSlideShow->PrepareFirstPicture();
-    Guarded([&] { Timer1Timer(); });
+    Guarded([&] {
+        // Its decode runs beside the rest of the poll's step.
+        FSlideShow->PrepareFirstPicture();
+        Timer1Timer();
+    });
 }
 
 void TF_Form::FormDestroy()
