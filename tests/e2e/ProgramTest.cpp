@@ -352,7 +352,11 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
                 seconds += t.Seconds();
         return seconds;
     };
-    ASSERT_TRUE(WaitUntil([&] { return heard(440); }, std::chrono::seconds(20), std::chrono::milliseconds(50)))
+    // The first track has sounded long enough to count as a tone of its own
+    // before S pauses it: the show is ready at once, so that the key could
+    // otherwise come within the track's first few windows.
+    ASSERT_TRUE(WaitUntil([&] { return heard(440) && heardFor(0) > 0.3; }, std::chrono::seconds(20),
+                          std::chrono::milliseconds(50)))
         << "the first track never sounded";
     XInput("mousemove 512 400 key s");
     ASSERT_TRUE(
