@@ -69,6 +69,10 @@ protected:
     void Start(const std::string& ini, const std::string& root, const std::map<std::string, std::string>& extra = {})
     {
         const std::string program = Folder.File("pexaro");
+        // A program killed a moment after its start may still hold its file
+        // as a running text for a while; the copy goes to a new file of the
+        // same name rather than into that one.
+        std::filesystem::remove(program);
         std::filesystem::copy_file(PEXARO_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
         if (!ini.empty())
             std::ofstream(Folder.File("pexaro.ini")) << ini;
