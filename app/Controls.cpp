@@ -18,9 +18,14 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+QSize TImage::BitmapSize(int width, int height)
+{
+    return QSize(std::max(width, 1), std::max(height, 1));
+}
+
 void TImage::SetBitmapSize(int width, int height)
 {
-    FBitmap = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    FBitmap = QImage(BitmapSize(width, height), QImage::Format_RGB32);
     FBitmap.fill(Qt::black);
 }
 

@@ -14,9 +14,12 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    // The bitmap, Format_RGB32, resized (and filled black) by SetBitmapSize.
+    // The bitmap, Format_RGB32, resized (and filled black) by SetBitmapSize
+    // to BitmapSize(width, height).
     QImage& Bitmap() { return FBitmap; }
     void SetBitmapSize(int width, int height);
+    // The size SetBitmapSize gives the bitmap: at least one pixel each way.
+    static QSize BitmapSize(int width, int height);
 
 signals:
     void MouseMoved(int x, int y);

@@ -6,55 +6,64 @@
 
 #include <sys/stat.h>
 
-TFolderJumps BuildFolderJumps(const std::vector<std::string>& dir)
+namespace {
+
+// Both tables from where the runs start: startsRun[i] (i ≥ 1) tells that
+// entry i lies in another folder than entry i - 1. The two passes and the
+// backward scan of the rule compare each entry with the run it follows, whose
+// folder is its neighbour's.
+TFolderJumps JumpsFromRunStarts(const std::vector<char>& startsRun)
 {
     TFolderJumps jumps;
-    const int n = static_cast<int>(dir.size());
+    const int n = static_cast<int>(startsRun.size());
     if (n == 0)
         return jumps;
 
     jumps.Next.resize(n);
-    {
-        const std::string* cur = &dir[n - 1];
-        int v = 0;
-        for (int i = n - 1; i >= 0; --i) {
-            if (dir[i] != *cur) {
-                v = i + 1;
-                cur = &dir[i];
-            }
-            jumps.Next[i] = v;
-        }
+    int v = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        if (i + 1 < n && startsRun[i + 1])
+            v = i + 1;
+        jumps.Next[i] = v;
     }
 
     // s: the first index of the last run.
     int s = n - 1;
-    while (s > 0 && dir[s - 1] == dir[n - 1])
+    while (s > 0 && !startsRun[s])
         --s;
 
     jumps.Prev.resize(n);
-    {
-        const std::string* cur = &dir[0];
-        int v = s;
-        int w = 0;
-        for (int i = 0; i < n; ++i) {
-            if (dir[i] != *cur) {
-                v = w;
-                w = i;
-                cur = &dir[i];
-            }
-            jumps.Prev[i] = v;
+    v = s;
+    int w = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && startsRun[i]) {
+            v = w;
+            w = i;
         }
+        jumps.Prev[i] = v;
     }
     return jumps;
 }
 
+}  // namespace
+
+TFolderJumps BuildFolderJumps(const std::vector<std::string>& folderParts)
+{
+    std::vector<char> startsRun(folderParts.size());
+    for (std::size_t i = 1; i < folderParts.size(); ++i)
+        startsRun[i] = folderParts[i] != folderParts[i - 1];
+    return JumpsFromRunStarts(startsRun);
+}
+
 TFolderJumps BuildFolderJumps(const TPictureList& list)
 {
-    std::vector<std::string> dirs;
-    dirs.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        dirs.push_back(FolderPart(list.DiskPath(i)));
-    return BuildFolderJumps(dirs);
+    // The list compares the folders it stores: no folder text is made per
+    // entry, which for a large collection cost more time and memory than the
+    // rest of the show's start.
+    std::vector<char> startsRun(static_cast<std::size_t>(list.Count()));
+    for (int i = 1; i < list.Count(); ++i)
+        startsRun[i] = !list.SameFolder(i - 1, i);
+    return JumpsFromRunStarts(startsRun);
 }
 
 int JumpTarget(const std::vector<int>& table, int currentIndex, int count)

@@ -18,7 +18,9 @@ struct TFolderJumps {
 // Builds both tables from the entries' folder parts, in two linear passes.
 TFolderJumps BuildFolderJumps(const std::vector<std::string>& folderParts);
 
-// The same for a picture list (folder parts of the paths as found on disk).
+// The same for a picture list (folder parts of the paths as found on disk),
+// from the folders the list stores (TPictureList::SameFolder): one byte per
+// entry beside the tables, no path text.
 TFolderJumps BuildFolderJumps(const TPictureList& list);
 
 // The target of a jump from currentIndex; a table that no longer matches the

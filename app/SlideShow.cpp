@@ -28,9 +28,10 @@ void TSlideShow::PrepareFirstPicture()
 void TSlideShow::Begin()
 {
     FBegun = true;
+    // The first picture is decoded while the tables are built.
+    PrepareFirstPicture();
     if (FList.Count() > 0)
         FJumps = BuildFolderJumps(FList);
-    PrepareFirstPicture();
 }
 
 TIndexStepResult TSlideShow::Step()

@@ -408,22 +408,32 @@ void TF_Form::FormCreate()
     TSlideShowSettings show = ReadSettingsFile();
 
     const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
-    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
-    Image1->SetBitmapSize(area.Width, area.Height);
-    FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
-    FOffscreen.fill(Qt::black);
-
-    show.Width = FOffscreen.width();
-    show.Height = FOffscreen.height();
+    // The slide show comes before the picture area's two bitmaps: a first
+    // picture the search has already found is decoded while they are made
+    // and filled (16 MB at 1920 x 1080, some 10 ms on the way to it).
+    const QSize bitmapSize = TImage::BitmapSize(area.Width, area.Height);
+    show.Width = bitmapSize.width();
+    show.Height = bitmapSize.height();
     show.PreviewWidth = area.PreviewWidth;
     show.PreviewHeight = area.PreviewHeight;
     show.DecodeAhead = FOptions.DecodeAhead;
     FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
-    // The first picture is decoded as soon as the search is over, while the
-    // poll that will show it is still pending.
+    // The poll also runs the moment the search thread ends, so that the first
+    // picture does not wait for the next tick. A search that ended already
+    // has its first picture decoded from here on, and is polled once the
+    // event loop runs.
     connect(
         FSearchThread, &QThread::finished, this, [this] { SearchFinished(); }, Qt::QueuedConnection);
-    SearchFinished();
+    if (FSearchThread->SearchDone()) {
+        FSlideShow->PrepareFirstPicture();
+        QMetaObject::invokeMethod(
+            this, [this] { SearchFinished(); }, Qt::QueuedConnection);
+    }
+
+    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
+    Image1->SetBitmapSize(area.Width, area.Height);
+    FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
+    FOffscreen.fill(Qt::black);
 
     // Both polls run from the start, whatever the music does next.
     Timer1->start();
@@ -464,9 +474,16 @@ TSlideShowSettings TF_Form::ReadSettingsFile()
 
 void TF_Form::SearchFinished()
 {
-    // The list may be read once the search has set its finished flag.
-    if (FSearchThread && FSearchThread->SearchDone())
+    // The tick brought forward: only while the poll runs (not after the end
+    // or once the show has begun), and only after the finished flag, which a
+    // stopped search never raises.
+    if (!Timer1->isActive() || !FSearchThread || !FSearchThread->SearchDone())
+        return;
+    Guarded([&] {
+        // Its decode runs beside the rest of the poll's step.
         FSlideShow->PrepareFirstPicture();
+        Timer1Timer();
+    });
 }
 
 void TF_Form::FormDestroy()

@@ -129,6 +129,7 @@ public:
     int Count() const { return static_cast<int>(FOrder.size()); }
     std::string Path(int index) const;
     std::string DiskPath(int index) const;
+    bool SameFolder(int a, int b) const;
     void Delete(int index);
     const TFigures& Figures() const { return FFigures; }
 
@@ -237,6 +238,11 @@ std::string TPictureList::Path(int index) const
 std::string TPictureList::DiskPath(int index) const
 {
     return FImpl->DiskPath(index);
+}
+
+bool TPictureList::SameFolder(int a, int b) const
+{
+    return FImpl->SameFolder(a, b);
 }
 
 void TPictureList::Delete(int index)
@@ -686,6 +692,27 @@ std::string TPictureList::TImpl::DiskPath(int index) const
 {
     const TEntry& entry = Entry(index);
     return Join(entry.Folder, false, entry.Names, entry.RawSize);
+}
+
+bool TPictureList::TImpl::SameFolder(int a, int b) const
+{
+    uint32_t folderA = Entry(a).Folder;
+    uint32_t folderB = Entry(b).Folder;
+    // A folder is stored once for each visit of the walk; one added to again
+    // after another tree was visited is stored again, so two stored folders
+    // can still be the same text. Their segments, compared from the file's
+    // end up, tell; a path is cut into segments at every "/" the same way.
+    while (folderA != folderB) {
+        if (folderA == kNoFolder || folderB == kNoFolder)
+            return false;
+        const TFolder& segmentA = FFolders[folderA];
+        const TFolder& segmentB = FFolders[folderB];
+        if (std::string_view(segmentA.Raw, segmentA.RawSize) != std::string_view(segmentB.Raw, segmentB.RawSize))
+            return false;
+        folderA = segmentA.Parent;
+        folderB = segmentB.Parent;
+    }
+    return true;
 }
 
 void TPictureList::TImpl::Delete(int index)

@@ -88,6 +88,12 @@ public:
     // The path of entry index as on disk, for opening the file (same range rule).
     std::string DiskPath(int index) const;
 
+    // Whether entries a and b lie in the same folder: their disk paths' folder
+    // parts are the same text, compared exactly (same range rule). Compares the
+    // folders the list stores, so no path is built; O(1) for entries added
+    // from one visit of their folder, as a walk adds them.
+    bool SameFolder(int a, int b) const;
+
     // Removes entry index; the later ones move up by one (same range rule).
     void Delete(int index);
 

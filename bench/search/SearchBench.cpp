@@ -2,8 +2,8 @@
 // breaks the search's time down into its steps and reports its peak memory per
 // listed picture.
 //
-//   search_bench [COUNT] [--tree mix|plain] [--workers N] [--runs N] [--keep]
-//   search_bench --root DIR [--workers N] [--runs N]
+//   search_bench [COUNT] [--tree mix|plain] [--workers N] [--runs N] [--keep] [--no-launch] [--program PEXARO]
+//   search_bench --root DIR [--workers N] [--runs N] [--no-launch] [--program PEXARO]
 //   search_bench --dump ROOT FILE [--workers N]
 //
 // mix (the default): COUNT files (default 100000) in 1,111 folders, like a photo
@@ -15,6 +15,13 @@
 //   ROOT (shown path, tab, path on disk, one line per picture) to FILE.
 // --workers sets the threads of the list (default: the cores the process may
 //   use); the search with one thread is always measured beside it.
+// Then, unless --no-launch, the program itself is started on the tree under an
+//   Xvfb of its own, on all cores and pinned to cores 0 and 1, and timed from
+//   its start to its first picture on screen beside `find -iname` on the same
+//   cores; its peak memory per listed picture is given beyond its peak on a
+//   folder of one picture. On a made-up tree the first picture (an empty file,
+//   as all are) is written as a small JPEG first. --program launches another
+//   build of the program (the one built beside this by default).
 //
 // Each search runs in a fresh process; every run's time is printed, and the
 // best, after one warm-up walk so that all read from the page cache.
@@ -37,8 +44,11 @@
 #include <string>
 #include <vector>
 
+#include "LaunchProbe.h"
 #include "PictureList.h"
 #include "U_Thread.h"
+
+#include <jpeglib.h>
 
 extern char** environ;
 
@@ -328,10 +338,103 @@ void PrintSearch(const char* Title, const TRuns& Runs, const TMeasure& Best, dou
                 Best.PeakKiB / 1024.0, Best.Pictures ? Best.PeakKiB * 1024.0 / Best.Pictures : 0.0, Best.Pictures);
 }
 
+// A 640 x 480 JPEG of soft colours, none of them black, so that the launch
+// probe sees it on screen.
+void WritePicture(const std::string& Path)
+{
+    FILE* Out = std::fopen(Path.c_str(), "wb");
+    if (Out == nullptr)
+        throw std::runtime_error("cannot write " + Path);
+    jpeg_compress_struct Info{};
+    jpeg_error_mgr Error{};
+    Info.err = jpeg_std_error(&Error);
+    jpeg_create_compress(&Info);
+    jpeg_stdio_dest(&Info, Out);
+    Info.image_width = 640;
+    Info.image_height = 480;
+    Info.input_components = 3;
+    Info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&Info);
+    jpeg_start_compress(&Info, TRUE);
+    std::vector<unsigned char> Row(640 * 3);
+    for (int Y = 0; Y < 480; ++Y) {
+        for (int X = 0; X < 640; ++X) {
+            Row[3 * X] = static_cast<unsigned char>(96 + X / 8);
+            Row[3 * X + 1] = static_cast<unsigned char>(96 + Y / 8);
+            Row[3 * X + 2] = 160;
+        }
+        JSAMPROW Rows = Row.data();
+        jpeg_write_scanlines(&Info, &Rows, 1);
+    }
+    jpeg_finish_compress(&Info);
+    jpeg_destroy_compress(&Info);
+    std::fclose(Out);
+}
+
+// The first picture of the tree's list as the program sorts it: the one its
+// show starts with.
+std::string FirstPicture(const std::string& Root)
+{
+    TPictureList List;
+    TMyThread Thread(true, &List, Root);
+    Thread.Execute();
+    return List.Count() > 0 ? List.DiskPath(0) : std::string();
+}
+
+// Launch to first picture: the program started on the tree under an Xvfb of
+// its own, on all cores and on two, beside `find` with the -iname tests on the
+// same cores. The program's peak memory beyond its peak on a folder of one
+// picture, per listed picture.
+void MeasureLaunch(const std::string& Program, const std::string& Root, const std::vector<std::string>& FindNamed,
+                   int Runs, bool Generated)
+{
+    const std::string First = FirstPicture(Root);
+    if (First.empty())
+        return;
+    if (Generated)
+        WritePicture(First);
+    std::string One = (std::filesystem::temp_directory_path() / "pexaro-bench-one-XXXXXX").string();
+    if (mkdtemp(One.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    WritePicture(One + "/a.jpg");
+    int Pictures = 0;
+    {
+        TPictureList Counted;
+        TMyThread Thread(true, &Counted, Root);
+        Thread.Execute();
+        Pictures = Counted.Count();
+    }
+    std::printf("\nlaunch to first picture on screen: the program under Xvfb on this tree (first picture %s)\n",
+                Generated ? "a 640 x 480 JPEG" : "as found");
+    std::printf("(peak: the program's resident peak until its first picture; B per picture: that peak beyond the\n"
+                "peak on a folder of one picture, per listed picture, and in all)\n");
+    std::printf("%-10s %12s %-28s %7s %8s %8s %8s\n", "cores", "find -iname", "program (min / median / max)", "x find",
+                "peak MB", "B/pic", "in all");
+    for (const TCores Cores : {TCores::All, TCores::FirstTwo}) {
+        const TCoresPinned Pinned(Cores);
+        TRuns Named;
+        for (int Run = 0; Run < Runs; ++Run)
+            Named.Times.push_back(TimeCommand(FindNamed));
+        const std::vector<TLaunchFigure> Launches = LaunchToFirstPicture(Program, Root, Runs);
+        const std::vector<TLaunchFigure> Base = LaunchToFirstPicture(Program, One, 1);
+        const double Median = MedianMs(Launches) / 1000.0;
+        const double Beyond = LargestPeakMb(Launches) - LargestPeakMb(Base);
+        char Name[32];
+        std::snprintf(Name, sizeof Name, "%d%s", TCoresPinned::Usable(), Cores == TCores::FirstTwo ? " (0,1)" : "");
+        const double PerPicture = Pictures ? 1024.0 * 1024.0 / Pictures : 0.0;
+        std::printf("%-10s %10.3f s %-28s %7.2f %8.0f %8.0f %8.0f\n", Name, Named.Best(),
+                    (DescribeLaunches(Launches) + " ms").c_str(), Median / Named.Best(), LargestPeakMb(Launches),
+                    Beyond * PerPicture, LargestPeakMb(Launches) * PerPicture);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(One);
+}
+
 void Usage()
 {
     std::fprintf(stderr, "usage: search_bench [COUNT] [--tree mix|plain] [--workers N] [--runs N] [--keep]\n"
-                         "       search_bench --root DIR [--workers N] [--runs N]\n"
+                         "                    [--no-launch] [--program PEXARO]\n"
+                         "       search_bench --root DIR [--workers N] [--runs N] [--no-launch] [--program PEXARO]\n"
                          "       search_bench --dump ROOT FILE [--workers N]\n");
 }
 
@@ -345,6 +448,8 @@ int main(int argc, char** argv)
 
         long Count = 100000;
         bool Keep = false;
+        bool Launch = true;
+        std::string Program = PEXARO_PROGRAM;
         bool Plain = false;
         int Workers = 0;
         int Runs = 3;
@@ -355,6 +460,10 @@ int main(int argc, char** argv)
             const bool HasValue = i + 1 < argc;
             if (Argument == "--keep") {
                 Keep = true;
+            } else if (Argument == "--no-launch") {
+                Launch = false;
+            } else if (Argument == "--program" && HasValue) {
+                Program = std::filesystem::absolute(argv[++i]).string();
             } else if (Argument == "--tree" && HasValue) {
                 const std::string Tree = argv[++i];
                 if (Tree != "mix" && Tree != "plain") {
@@ -427,6 +536,9 @@ int main(int argc, char** argv)
         std::printf("find -type f -iname ...    %8.3f s   (runs:%s)\n", Named.Best(), Named.Text().c_str());
         PrintSearch("picture search", Parallel, BestParallel, Find.Best(), Named.Best());
         PrintSearch("picture search, 1 thread", Single, BestSingle, Find.Best(), Named.Best());
+        std::fflush(stdout);
+        if (Launch)
+            MeasureLaunch(Program, Root, FindNamed, Runs, Given.empty());
         if (!Given.empty())
             return 0;
         if (Keep)

@@ -3,18 +3,22 @@
 // beside a bare libjpeg decode and nearest-neighbour fit of the same files;
 // the time from a right-arrow key to the new picture presented, with and
 // without the picture decoded ahead; the time from launch to the first
-// picture; peak memory; and with ORIENTATION=ON, the 12MP pictures tagged to
+// picture, in a window of this program's and from the real program's start
+// to its picture on an X server's screen (on all cores and on cores 0 and 1);
+// peak memory; and with ORIENTATION=ON, the 12MP pictures tagged to
 // be turned (orientation 6, 3 and 8) against the same pictures untagged.
 // Camera-like JPEGs are generated first.
 //
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
 //
-// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR]
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch]
+// (--only launch: only the two launch-to-first-picture figures)
 
 #include "Controls.h"
 #include "Desktop.h"
 #include "ExifOrientation.h"
+#include "LaunchProbe.h"
 #include "PictureList.h"
 #include "U_Form.h"
 
@@ -536,87 +540,9 @@ std::map<std::string, double> RunChild(const std::vector<std::string>& args, dou
     return values;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The show's own figures: ms per picture, turned pictures, the right arrow.
+void MeasureTheShow(const std::string& root, int pictures, int rounds)
 {
-    Self = std::filesystem::canonical("/proc/self/exe").string();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder; without one it warns in every child.
-        const std::string runtime = "/tmp/pexaro-show-bench-" + std::to_string(getuid());
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
-        const std::string mode = argv[2];
-        std::vector<std::string> a(argv + 3, argv + argc);
-        int qtArgc = 1;
-        if (mode == "show")
-            return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
-                             a.size() > 4 && a[4] == "1");
-        if (mode == "key")
-            return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
-        if (mode == "startup")
-            return ChildStartup(qtArgc, argv, a[0], a[1] == "1", std::atof(a[2].c_str()));
-        if (mode == "bare")
-            return ChildBare(a[0], a[1] == "1", std::atoi(a[2].c_str()));
-        return 2;
-    }
-
-    int pictures = 6;
-    int rounds = 3;
-    std::string root;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--pictures") == 0)
-            pictures = std::max(2, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--folder") == 0)
-            root = argv[i + 1];
-    }
-    const bool ownFolder = root.empty();
-    if (ownFolder)
-        root = TempProgramFolder();
-    std::printf("show_bench: %d x %d, %ld cores online, %d pictures a set, %d rounds timed\n", ScreenWidth,
-                ScreenHeight, sysconf(_SC_NPROCESSORS_ONLN), pictures, rounds);
-
-    for (const TPictureSet& set : Sets) {
-        const std::string folder = root + "/" + set.Name;
-        std::filesystem::create_directories(folder);
-        for (int i = 0; i < pictures; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
-            if (!std::filesystem::exists(folder + name))
-                WriteCameraJpeg(folder + name, set.Width, set.Height, unsigned(i + 1), set.Progressive);
-        }
-    }
-    for (const auto& turn : Turns) {
-        const std::string folder = TurnedFolder(root, turn.Value);
-        std::filesystem::create_directories(folder);
-        for (int i = 0; i < pictures; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
-            if (!std::filesystem::exists(folder + name))
-                WriteTurnedCopy(root + "/12MP" + name, folder + name, turn.Value);
-            if (ReadOrientation(folder + name) != turn.Value) {
-                std::fprintf(stderr, "%s%s: the program reads another orientation\n", folder.c_str(), name);
-                return 1;
-            }
-        }
-    }
-    const std::string startupFolder = root + "/startup-10";
-    std::filesystem::create_directories(startupFolder);
-    for (int i = 0; i < 10; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/p%02d.jpg", i);
-        if (!std::filesystem::exists(startupFolder + name))
-            std::filesystem::copy_file(root + "/12MP" + "/p" + (i % pictures < 10 ? "0" : "") +
-                                           std::to_string(i % pictures) + ".jpg",
-                                       startupFolder + name);
-    }
-
     const std::string steps = std::to_string(pictures * rounds);
     std::printf("\nms per picture at TIME 0, EFFECT 0 (show: the window's own path; bare: libjpeg decode + fit)\n");
     std::printf("%-18s %-8s %9s %9s %9s %7s %7s %9s %9s %9s\n", "pictures", "PREVIEW", "bare", "ahead", "no-ahead",
@@ -737,6 +663,94 @@ int main(int argc, char** argv)
         std::printf("%-34s %8.1f %8.1f %8.1f %9.0f\n", c.Name, r["ms"], r["median"], r["max"], r["peak_mb"]);
         std::fflush(stdout);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Self = std::filesystem::canonical("/proc/self/exe").string();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder; without one it warns in every child.
+        const std::string runtime = "/tmp/pexaro-show-bench-" + std::to_string(getuid());
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const std::string mode = argv[2];
+        std::vector<std::string> a(argv + 3, argv + argc);
+        int qtArgc = 1;
+        if (mode == "show")
+            return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
+                             a.size() > 4 && a[4] == "1");
+        if (mode == "key")
+            return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
+        if (mode == "startup")
+            return ChildStartup(qtArgc, argv, a[0], a[1] == "1", std::atof(a[2].c_str()));
+        if (mode == "bare")
+            return ChildBare(a[0], a[1] == "1", std::atoi(a[2].c_str()));
+        return 2;
+    }
+
+    int pictures = 6;
+    int rounds = 3;
+    std::string root;
+    bool launchOnly = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--pictures") == 0)
+            pictures = std::max(2, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--folder") == 0)
+            root = argv[i + 1];
+        else if (std::strcmp(argv[i], "--only") == 0)
+            launchOnly = std::strcmp(argv[i + 1], "launch") == 0;
+    }
+    const bool ownFolder = root.empty();
+    if (ownFolder)
+        root = TempProgramFolder();
+    std::printf("show_bench: %d x %d, %ld cores online, %d pictures a set, %d rounds timed\n", ScreenWidth,
+                ScreenHeight, sysconf(_SC_NPROCESSORS_ONLN), pictures, rounds);
+
+    for (const TPictureSet& set : Sets) {
+        const std::string folder = root + "/" + set.Name;
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            if (!std::filesystem::exists(folder + name))
+                WriteCameraJpeg(folder + name, set.Width, set.Height, unsigned(i + 1), set.Progressive);
+        }
+    }
+    for (const auto& turn : Turns) {
+        const std::string folder = TurnedFolder(root, turn.Value);
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            if (!std::filesystem::exists(folder + name))
+                WriteTurnedCopy(root + "/12MP" + name, folder + name, turn.Value);
+            if (ReadOrientation(folder + name) != turn.Value) {
+                std::fprintf(stderr, "%s%s: the program reads another orientation\n", folder.c_str(), name);
+                return 1;
+            }
+        }
+    }
+    const std::string startupFolder = root + "/startup-10";
+    std::filesystem::create_directories(startupFolder);
+    for (int i = 0; i < 10; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+        if (!std::filesystem::exists(startupFolder + name))
+            std::filesystem::copy_file(root + "/12MP" + "/p" + (i % pictures < 10 ? "0" : "") +
+                                           std::to_string(i % pictures) + ".jpg",
+                                       startupFolder + name);
+    }
+
+    if (!launchOnly)
+        MeasureTheShow(root, pictures, rounds);
 
     std::printf("\nlaunch to first picture presented, 10 pictures of 12MP (ms)\n");
     for (const char* ahead : {"1", "0"}) {
@@ -752,6 +766,24 @@ int main(int argc, char** argv)
                     times[2]);
         std::fflush(stdout);
     }
+
+    // The real program, black-box: from its start to its first picture on an
+    // X server's screen, on all cores and on two, beside a bare decode + fit
+    // of that picture on the same cores.
+    std::printf("\nlaunch to first picture on screen: the program under Xvfb, 10 pictures of 12MP\n"
+                "(ms, min / median / max of 7 launches; bare: libjpeg decode + fit of the first picture)\n");
+    std::printf("%-10s %-26s %8s %9s\n", "cores", "program", "bare", "peak MB");
+    for (const TCores cores : {TCores::All, TCores::FirstTwo}) {
+        const TCoresPinned pinned(cores);
+        const std::vector<TLaunchFigure> launches = LaunchToFirstPicture(PEXARO_PROGRAM, startupFolder, 7);
+        auto bare = RunChild({"bare", startupFolder, "0", "1"});
+        const double peak = LargestPeakMb(launches);
+        char name[32];
+        std::snprintf(name, sizeof name, "%d%s", TCoresPinned::Usable(), cores == TCores::FirstTwo ? " (0,1)" : "");
+        std::printf("%-10s %-26s %8.1f %9.0f\n", name, DescribeLaunches(launches).c_str(), bare["ms"], peak);
+        std::fflush(stdout);
+    }
+    std::printf("reference: feh shows the first of the same 10 pictures 202 ms after its launch on 2 cores\n");
     if (ownFolder)
         std::filesystem::remove_all(root);
     return 0;

@@ -5,9 +5,12 @@
 #include "Fixtures.h"
 #include "InfoOverlay.h"
 #include "KeyTable.h"
+#include "PathText.h"
 #include "PictureList.h"
 #include "PictureLoader.h"
 #include "ShowController.h"
+#include "TempFolder.h"
+#include "U_Thread.h"
 
 #include <QImage>
 #include <Qt>
@@ -42,6 +45,105 @@ TEST(FolderJumps, TablesNameTheFirstPictureOfTheNextAndPreviousRun)
         EXPECT_EQ(jumps.Next, c.Next) << testing::PrintToString(c.Folders);
         EXPECT_EQ(jumps.Prev, c.Prev) << testing::PrintToString(c.Folders);
     }
+}
+
+// The tables as they were first built: one folder text per entry, the folder
+// part of its path on disk, compared as texts.
+TFolderJumps JumpsFromFolderTexts(const TPictureList& list)
+{
+    std::vector<std::string> folders;
+    for (int i = 0; i < list.Count(); ++i)
+        folders.push_back(FolderPart(list.DiskPath(i)));
+    return BuildFolderJumps(folders);
+}
+
+// How many folder runs the list has, after its folder texts.
+int RunsOf(const TPictureList& list)
+{
+    int runs = list.Count() > 0 ? 1 : 0;
+    for (int i = 1; i < list.Count(); ++i)
+        runs += FolderPart(list.DiskPath(i)) != FolderPart(list.DiskPath(i - 1));
+    return runs;
+}
+
+TEST(FolderJumps, AListGivesTheTablesOfItsFolderTexts)
+{
+    using TAdditions = std::vector<std::pair<std::string, std::string>>;
+    std::string deep = "/r/";
+    TAdditions deepTree;
+    for (int level = 0; level < 60; ++level) {
+        deep += "d" + std::to_string(level) + "/";
+        if (level % 7 == 0)
+            deepTree.push_back({deep, "p" + std::to_string(level) + ".jpg"});
+    }
+    // Back up: d0's pictures sort on both sides of its subfolder d1.
+    deepTree.push_back({"/r/d0/", "a.jpg"});
+    deepTree.push_back({"/r/d0/", "z.jpg"});
+    struct TCase {
+        const char* Name;
+        TAdditions Additions;  // folder and name, in the order of the walk
+        int Runs;
+    };
+    const TCase cases[] = {
+        // Sorted with case ignored, the twins' pictures take turns: each is a run.
+        {"case twins",
+         {{"/r/Photos/", "a.jpg"},
+          {"/r/Photos/", "c.jpg"},
+          {"/r/photos/", "b.jpg"},
+          {"/r/photos/", "D.JPG"},
+          {"/r/x/", "IMG.JPG"},
+          {"/r/x/", "img.jpg"},
+          {"/r/X/", "img2.jpg"}},
+         6},
+        // ソフト in CP932 (its second bytes include "\"), the same shown name in
+        // UTF-8, and 写真 in CP932 as a file name.
+        {"CP932 names",
+         {{"/r/\x83\x5c\x83\x74\x83\x67/", "\x8e\xca\x90\x5e.jpg"},
+          {"/r/\x83\x5c\x83\x74\x83\x67/", "b.jpg"},
+          {"/r/ソフト/", "a.jpg"},
+          {"/r/ソフト/", "\x8e\xca\x90\x5e.jpg"},
+          {"/r/\x83\x5c\x83\x74\x83\x67/\x83\x5c/", "c.jpg"}},
+         5},
+        {"deep folders", deepTree, 10},
+        {"one folder", {{"/r/", "e.jpg"}, {"/r/", "a.jpg"}, {"/r/", "c.bmp"}, {"/r/", "b.jpg"}}, 1},
+        {"one picture", {{"/r/", "a.jpg"}}, 1},
+        // Added again after another folder, so stored twice, yet one folder.
+        {"a folder come back to",
+         {{"/r/a/", "1.jpg"}, {"/r/b/", "2.jpg"}, {"/r/a/", "3.jpg"}, {"/r/a/sub/", "0.jpg"}, {"/r/a/", "4.jpg"}},
+         3},
+        {"the root itself", {{"/", "a.jpg"}, {"/x/", "b.jpg"}, {"/", "z.jpg"}}, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const int workers : {1, 3}) {
+            TPictureList list(nullptr, workers);
+            for (const auto& [folder, name] : c.Additions)
+                list.Add(folder, name);
+            list.Finish();
+            EXPECT_EQ(RunsOf(list), c.Runs);
+            const TFolderJumps expected = JumpsFromFolderTexts(list);
+            const TFolderJumps jumps = BuildFolderJumps(list);
+            EXPECT_EQ(jumps.Next, expected.Next);
+            EXPECT_EQ(jumps.Prev, expected.Prev);
+        }
+    }
+}
+
+TEST(FolderJumps, AWalkedTreeGivesTheTablesOfItsFolderTexts)
+{
+    TTempFolder root;
+    for (const char* name : {"Photos/a.jpg", "Photos/C.JPG", "photos/b.jpg", "photos/d.bmp", "\x83\x5c/x.jpg",
+                             "ソ/y.jpg", "t/u/v/w/1.jpg", "t/u/2.jpg", "t/u/v/3.jpg", "t/9.jpg", "top.jpg"})
+        root.MakeFile(name);
+    TPictureList list;
+    TMyThread search(true, &list, root.Text());
+    search.Execute();
+    ASSERT_EQ(list.Count(), 11);
+    const TFolderJumps expected = JumpsFromFolderTexts(list);
+    const TFolderJumps jumps = BuildFolderJumps(list);
+    EXPECT_EQ(jumps.Next, expected.Next);
+    EXPECT_EQ(jumps.Prev, expected.Prev);
+    EXPECT_GE(RunsOf(list), 9);
 }
 
 TEST(FolderJumps, ATargetOutsideTheListIsNeverUsed)

@@ -65,6 +65,10 @@ protected:
     void Start(const std::string& ini, const std::string& root, const std::map<std::string, std::string>& extra = {})
     {
         const std::string program = Folder.File("pexaro");
+        // A program killed a moment after its start may still hold its file
+        // as a running text for a while; the copy goes to a new file of the
+        // same name rather than into that one.
+        std::filesystem::remove(program);
         std::filesystem::copy_file(PEXARO_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
         if (!ini.empty())
             std::ofstream(Folder.File("pexaro.ini")) << ini;
@@ -348,7 +352,11 @@ TEST_F(ProgramTest, MusicBesideTheProgramPlaysInNameOrderAndSPausesIt)
                 seconds += t.Seconds();
         return seconds;
     };
-    ASSERT_TRUE(WaitUntil([&] { return heard(440); }, std::chrono::seconds(20), std::chrono::milliseconds(50)))
+    // The first track has sounded long enough to count as a tone of its own
+    // before S pauses it: the show is ready at once, so that the key could
+    // otherwise come within the track's first few windows.
+    ASSERT_TRUE(WaitUntil([&] { return heard(440) && heardFor(0) > 0.3; }, std::chrono::seconds(20),
+                          std::chrono::milliseconds(50)))
         << "the first track never sounded";
     XInput("mousemove 512 400 key s");
     ASSERT_TRUE(

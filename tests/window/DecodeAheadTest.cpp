@@ -84,19 +84,17 @@ TEST(DecodeAhead, TheShowPresentsExactlyWhatItPresentsWithout)
     }
 }
 
-TEST(DecodeAhead, TheFirstPictureIsDecodedWhileThePollIsPending)
+TEST(DecodeAhead, TheFirstPictureIsTheOneDecodedWhenTheSearchEnded)
 {
     TTempFolder pictures;
     WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
     WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
     TFormFixture fixture(pictures.Text());
     TF_Form& form = *fixture.Form;
-    // Nothing but the event loop runs here: the poll has not been called.
-    ASSERT_TRUE(WaitFor([&] { return !form.PreparedPicturePath().empty(); }))
-        << "the first picture was not decoded within 30 s of the search";
-    EXPECT_TRUE(form.Searching());
-    EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
-    fixture.StartShow();
+    // Nothing but the event loop runs here: the end of the search has the
+    // first picture decoded and runs the poll, whose step takes that picture.
+    ASSERT_TRUE(WaitFor([&] { return !form.Searching(); })) << "the show did not begin within 30 s";
+    EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
     EXPECT_EQ(form.PreparedPicturesShown(), 1);
     EXPECT_TRUE(Near(Centre(form), kGreen));
 }

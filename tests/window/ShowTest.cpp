@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "NearColour.h"
 #include "PictureList.h"
+#include "U_Thread.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -95,6 +96,77 @@ TEST(Show, TheFirstPictureAppearsWhenTheSearchHasFinished)
     EXPECT_TRUE(form.Timer2->isActive());
     EXPECT_EQ(form.CurrentIndex(), 0);
     EXPECT_EQ(form.NextIndex(), 1);
+}
+
+// Counts the ticks of the search poll's timer, before the window sees each
+// one, and notes whether the search had ended by the first.
+class TPollTicks : public QObject {
+public:
+    explicit TPollTicks(TF_Form& form) : FForm(form) { form.Timer1->installEventFilter(this); }
+
+    int Ticks = 0;
+    bool SearchEndedByFirstTick = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && Ticks++ == 0)
+            SearchEndedByFirstTick = !FForm.Searching() || FForm.SearchThread()->SearchDone();
+        return false;
+    }
+
+private:
+    TF_Form& FForm;
+};
+
+TEST(Show, TheFirstPictureAppearsAsSoonAsTheSearchEndsAndOnce)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
+    WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
+    TFormFixture fixture(pictures.Text());
+    TF_Form& form = *fixture.Form;
+    TPollTicks poll(form);
+    // Only the event loop runs: no handler is called by the test.
+    int ticksBeforePicture = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        ticksBeforePicture = poll.Ticks;
+        return form.L_NowPic->text() == QLatin1String("1");
+    })) << "no first picture within 30 s";
+    if (ticksBeforePicture > 0 && !poll.SearchEndedByFirstTick)
+        GTEST_SKIP() << "the search of two pictures outlasted the poll's first 500 ms here";
+    EXPECT_EQ(ticksBeforePicture, 0) << "the first picture waited for a tick of Timer1";
+    EXPECT_FALSE(form.Searching());
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
+    EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
+
+    // A late tick, and whatever the end of the search left queued, show
+    // nothing more: the first picture came once.
+    fixture.Run(&TF_Form::Timer1Timer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.CurrentIndex(), 0);
+    EXPECT_EQ(form.NextIndex(), 1);
+    EXPECT_EQ(form.L_NowPic->text(), "1");
+    EXPECT_TRUE(fixture.Desktop.Messages.empty());
+}
+
+TEST(Show, AnEndDuringTheSearchIsNotUndoneWhenTheSearchEnds)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
+    TFormFixture fixture(pictures.Text());
+    TF_Form& form = *fixture.Form;
+    fixture.Run(&TF_Form::Button1Click);
+    ASSERT_EQ(fixture.Desktop.Terminations, 1);
+    // The recording desktop keeps the event loop going: the search's end
+    // arrives, and the show must not begin after it was ended.
+    TMyThread* search = form.SearchThread();
+    ASSERT_TRUE(WaitFor([&] { return search->isFinished(); })) << "the search did not end within 30 s";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
+    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_NE(form.L_NowPic->text(), "1");
 }
 
 TEST(Show, AVanishedFileIsSkippedAndDropped)
