@@ -76,6 +76,11 @@ protected:
         environment.insert("DISPLAY", qgetenv("DISPLAY"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        // No session bus: without an address libdbus would launch one through
+        // X11, forking from a thread of the program, and a child forked from a
+        // sanitized threaded process can hang before its exec, holding the
+        // program's D-Bus calls for their 25 s time-out.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + Folder.File("no-bus")));
         for (const auto& [name, value] : extra)
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         Program.setProcessEnvironment(environment);
