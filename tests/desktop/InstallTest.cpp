@@ -212,7 +212,9 @@ TEST_F(InstalledTree, TheDebianPackageInstallsAndShowsAPicture)
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("XDG_CONFIG_HOME", Q(config.Path()));
     environment.insert("SDL_AUDIODRIVER", "dummy");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    // A bus address that leads nowhere, so that libdbus does not launch a bus
+    // from one of the program's threads.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", Q("unix:path=" + output.File("no-bus")));
     QProcess show;
     show.setProcessEnvironment(environment);
     show.setChildProcessModifier(EndWithTheTest);
