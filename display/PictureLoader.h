@@ -14,8 +14,9 @@ class QImage;
 // The loader table: one row for each kind of picture the show reads, told by
 // the extension of its shown path. The show step, the decode-ahead worker,
 // the preview and the print dialog all find their loader here; a new kind is
-// one row, its loader in a file of its own (PictureRead.h says what a loader
-// shares). The kinds' own loaders are offered through this header too.
+// one row (and its name in TPictureKind), its loader in a file of its own
+// (PictureRead.h says what a loader shares). The kinds' own loaders are
+// offered through this header too.
 
 // The kind of a picture by its extension: the part of the file name from its
 // last dot on, compared exactly (case-sensitively) with each row's, ".jpg"

@@ -13,6 +13,5 @@ set(PEXARO_DISPLAY_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PictureLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PicturePreparer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureRead.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PixelFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShowStep.cpp
 )
