@@ -302,6 +302,28 @@ TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
     EXPECT_EQ(Program.exitCode(), 0);
 }
 
+// The keys that end the show, as the X server delivers them: q and Ctrl+Q
+// end it as Esc does, with the same status.
+class EndKeyTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndKeyTest, EndsTheShow)
+{
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    Start("[DEF]\nTIME=20\n", Pictures.Path());
+    ASSERT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400)}));
+    XInput(std::string("mousemove 512 400 key ") + GetParam());
+    ASSERT_TRUE(Program.waitForFinished(20000)) << GetParam() << " did not end the show";
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest, ::testing::Values("Escape", "q", "ctrl+q"),
+                         [](const ::testing::TestParamInfo<const char*>& key) {
+                             std::string name = key.param;
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
+
 TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
 {
     WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));

@@ -250,6 +250,8 @@ TEST(Navigation, WaysToEnd)
 {
     const std::vector<std::pair<const char*, std::function<void(TF_Form&)>>> ways = {
         {"Esc", [](TF_Form& f) { Release(&f, Qt::Key_Escape); }},
+        {"q", [](TF_Form& f) { Release(&f, Qt::Key_Q); }},
+        {"Ctrl+Q", [](TF_Form& f) { Release(&f, Qt::Key_Q, Qt::ControlModifier); }},
         {"right click on the picture", [](TF_Form& f) { QTest::mouseClick(f.Image1, Qt::RightButton); }},
         {"right click on the window", [](TF_Form& f) { QTest::mouseClick(&f, Qt::RightButton); }},
         {"end button", [](TF_Form& f) { QTest::mouseClick(f.B_End, Qt::LeftButton); }},
