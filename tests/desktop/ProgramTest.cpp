@@ -177,6 +177,27 @@ TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
         EXPECT_FALSE(Near(shot.pixel(outside), kRed)) << outside.x() << "," << outside.y();
 }
 
+// Docks match a window to its desktop entry by the window's class, which
+// must be the entry's id (the entry says so in StartupWMClass).
+TEST_F(DesktopProgramTest, TheWindowsClassIsTheDesktopEntrysId)
+{
+    WriteJpeg(Pictures.File("red.jpg"), 320, 240, SolidPattern(0xFF0000));
+    Start("[DEF]\nBUTTON=1\n", {});
+    std::string id;
+    ASSERT_TRUE(WaitFor([&] {
+        const TRunOutcome run =
+            RunWithin({"xdotool", "search", "--onlyvisible", "--name", "^Pexaro Ver2$"}, std::chrono::seconds(5));
+        id = run.Succeeded() ? run.Output.substr(0, run.Output.find('\n')) : "";
+        return !id.empty();
+    })) << "the show's window never appeared";
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(gDisplay, std::stoul(id), &hint));
+    EXPECT_STREQ(hint.res_class, "io.github.pexaro.Pexaro");
+    EXPECT_STREQ(hint.res_name, "pexaro");
+    XFree(hint.res_class);
+    XFree(hint.res_name);
+}
+
 // Two pictures, so that the show runs on; the second keeps a long interval
 // from ending anything during the test.
 void TwoPictures(const TTempFolder& folder)
