@@ -39,6 +39,25 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const std::
     return own;
 }
 
+namespace {
+
+std::string Variable(const char* name, const std::string& value)
+{
+    return value.empty() ? std::string(name) + " not set" : std::string(name) + "=" + value;
+}
+
+}  // namespace
+
+std::string NoDisplayText(const std::string& qpaPlatform, const std::string& display, const std::string& waylandDisplay)
+{
+    std::string tried;
+    if (!qpaPlatform.empty())
+        tried = Variable("QT_QPA_PLATFORM", qpaPlatform) + ", ";
+    tried += Variable("DISPLAY", display) + ", " + Variable("WAYLAND_DISPLAY", waylandDisplay);
+    return "pexaro: cannot open a display (" + tried +
+           "): start it from a desktop session, or with DISPLAY naming a running X server\n";
+}
+
 int CentredOffset(int outer, int inner)
 {
     return (outer - inner) / 2;

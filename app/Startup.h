@@ -26,6 +26,18 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const std::
 // rules; empty when neither XDG_CONFIG_HOME nor HOME is usable.
 std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home);
 
+// The program's exit statuses besides 0, the end of a show: it could not
+// start (no window system, no printing system), or the show ended because
+// there was no picture to show.
+constexpr int kExitCannotStart = 1;
+constexpr int kExitNoPictures = 2;
+
+// The line printed on standard error, ending in a newline, when no window
+// system could be opened: the variables that chose the display, as they are
+// ("not set" when empty), and how to run the program.
+std::string NoDisplayText(const std::string& qpaPlatform, const std::string& display,
+                          const std::string& waylandDisplay);
+
 // The picture area: percent of the screen, centred, and the size of the
 // next-picture thumbnail (a fifteenth of the area each way).
 struct TPictureAreaGeometry {

@@ -684,6 +684,7 @@ void TF_Form::RestartShowTimer()
 
 void TF_Form::ShowNoPictures()
 {
+    FNoPictures = true;
     Timer2->stop();
     FDesktop.ShowMessage("画像がありません", "終了", TDesktop::TIcon::None);
     EndProgram();

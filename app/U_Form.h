@@ -92,6 +92,9 @@ public:
     TMyThread* SearchThread() const { return FSearchThread; }
     bool Paused() const;
     bool Terminated() const;
+    // Whether the show ended because there was no picture to show
+    // ("画像がありません"); the program's exit status tells scripts so.
+    bool FoundNoPictures() const { return FNoPictures; }
     int NextIndex() const;
     int CurrentIndex() const;
     int ButtonMode() const { return FButtonMode; }
@@ -197,6 +200,7 @@ private:
     int FHideExif = 0;
     bool FBarByMouse = false;
     bool FSoundLoop = false;
+    bool FNoPictures = false;
     QImage FOffscreen;
     std::unique_ptr<TPictureList> PictureList;
     // The show's state and its steps; made once the settings are read. Goes

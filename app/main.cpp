@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,32 @@ int PrintAndEnd(int argc, char** argv, TCommandLine::TRequest request)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// What Qt says while it opens the window system, held back until it has
+// opened one. When none can be opened, Qt ends the program with a fatal
+// message and a core dump; the program prints its own line instead and ends
+// with the status of a program that could not start.
+std::vector<std::string> gHeldMessages;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const std::string line =
+            NoDisplayText(Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"));
+        std::fputs(line.c_str(), stderr);
+        std::_Exit(kExitCannotStart);
+    }
+    gHeldMessages.push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+// Lets the held messages out, as Qt would have printed them.
+void ReleaseStartupMessages(QtMessageHandler previous)
+{
+    qInstallMessageHandler(previous);
+    for (const std::string& message : gHeldMessages)
+        std::fprintf(stderr, "%s\n", message.c_str());
+    gHeldMessages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +85,9 @@ int main(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     TQtDesktop desktop;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartupMessage);
     TApplication application(argc, argv, desktop);
+    ReleaseStartupMessages(previousHandler);
     QCoreApplication::setApplicationVersion(QStringLiteral(PEXARO_VERSION));
     // Lives as long as the windows and ends after them, so that a request to
     // keep the screen awake is let go on every way out of the program.
@@ -72,7 +102,7 @@ int main(int argc, char** argv)
         RvPrinter = std::make_unique<TRvPrinter>(printerPlatform);
     } catch (const std::exception& error) {
         ShowErrorReport(desktop, error);
-        return 1;
+        return kExitCannotStart;
     }
 
     // The application object has taken the window system's own arguments out.
@@ -110,6 +140,8 @@ int main(int argc, char** argv)
             F_Form->setFocus();
             result = application.exec();
         }
+        if (F_Form->FoundNoPictures())
+            result = kExitNoPictures;
     }
     return result;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -168,6 +169,35 @@ TEST_F(InstalledTree, HelpAndVersionPrintWithoutAWindowSystem)
     EXPECT_NE(help.Output.find("Usage: "), std::string::npos);
     EXPECT_NE(help.Output.find("--version"), std::string::npos);
     EXPECT_NE(help.Output.find("FOLDER"), std::string::npos);
+}
+
+// Without a window system the program cannot start: one line says which
+// display was tried, and the status says it could not start (not a core
+// dump).
+TEST_F(InstalledTree, WithoutADisplayOneLineSaysSoAndTheStatusIsOne)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("red.jpg"), 80, 60, SolidPattern(0xFF0000));
+    const struct {
+        const char* Display;
+        const char* Line;
+    } cases[] = {
+        {"", "pexaro: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set): "},
+        // A display nobody serves.
+        {":4242", "pexaro: cannot open a display (DISPLAY=:4242, WAYLAND_DISPLAY not set): "},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            environment.remove(name);
+        if (*c.Display)
+            environment.insert("DISPLAY", c.Display);
+        const TRun run = RunProgram(Q(Installed("bin/pexaro")), {Q(pictures.Path())}, environment);
+        EXPECT_EQ(run.ExitCode, 1) << c.Display << ": " << run.Errors;
+        EXPECT_EQ(run.Errors.rfind(c.Line, 0), 0u) << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+        EXPECT_NE(run.Errors.find("DISPLAY naming a running X server"), std::string::npos) << run.Errors;
+    }
 }
 
 // The package as cpack makes it from this build: its control data, then its

@@ -135,6 +135,9 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         environment.insert("SDL_AUDIODRIVER", "dummy");
+        // A desktop session's locale: window names outside Latin-1 (the
+        // message boxes' captions) reach the X server readable only in one.
+        environment.insert("LANG", "C.UTF-8");
         if (!busAddress.isEmpty())
             environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         for (const auto& [name, value] : extra)
@@ -175,6 +178,25 @@ TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
         EXPECT_TRUE(Near(shot.pixel(inside), kRed)) << inside.x() << "," << inside.y();
     for (QPoint outside : {QPoint(kPrimaryLeft - 1, 384), QPoint(320, 240), QPoint(0, 0)})
         EXPECT_FALSE(Near(shot.pixel(outside), kRed)) << outside.x() << "," << outside.y();
+}
+
+// A show without pictures ends with its message and a status a script can
+// tell from the end of a show.
+TEST_F(DesktopProgramTest, NoPicturesEndsWithTheMessageAndStatusTwo)
+{
+    Start("[DEF]\n", {});
+    std::string message;
+    ASSERT_TRUE(WaitFor([&] {
+        const TRunOutcome run =
+            RunWithin({"xdotool", "search", "--onlyvisible", "--name", "^終了$"}, std::chrono::seconds(5));
+        message = run.Succeeded() ? run.Output.substr(0, run.Output.find('\n')) : "";
+        return !message.empty();
+    })) << "the message 画像がありません never appeared";
+    const TRunOutcome focus = RunWithin({"xdotool", "windowfocus", "--sync", message, "key", "Return"});
+    ASSERT_TRUE(focus.Succeeded()) << focus.Describe();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 2);
 }
 
 // Docks match a window to its desktop entry by the window's class, which

@@ -186,4 +186,16 @@ TEST(UserConfigFolder, FollowsTheXdgRules)
     EXPECT_EQ(UserConfigFolder("", "rel"), "");
 }
 
+TEST(NoDisplayText, NamesTheDisplayTriedAndHowToRunTheProgram)
+{
+    const std::string advice = "): start it from a desktop session, or with DISPLAY naming a running X server\n";
+    EXPECT_EQ(NoDisplayText("", "", ""),
+              "pexaro: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set" + advice);
+    EXPECT_EQ(NoDisplayText("", ":7", ""),
+              "pexaro: cannot open a display (DISPLAY=:7, WAYLAND_DISPLAY not set" + advice);
+    EXPECT_EQ(NoDisplayText("wayland", "", "wayland-1"),
+              "pexaro: cannot open a display (QT_QPA_PLATFORM=wayland, DISPLAY not set, WAYLAND_DISPLAY=wayland-1" +
+                  advice);
+}
+
 }  // namespace
