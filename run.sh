@@ -20,8 +20,5 @@ if [ $# -eq 0 ]; then
     QT_QPA_PLATFORM=offscreen "$build/pexaro-make-sample" "$sample"
   fi
   set -- "$sample"
-elif [ "${1#-}" = "$1" ] && [ ! -d "$1" ]; then
-  # The program itself says nothing and shows its own folder instead.
-  echo "run.sh: $1 is not a folder; the show starts on the program's folder, $build/" >&2
 fi
 exec "$build/pexaro" "$@"

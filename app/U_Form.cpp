@@ -418,6 +418,7 @@ void TF_Form::FormCreate()
     show.PreviewWidth = area.PreviewWidth;
     show.PreviewHeight = area.PreviewHeight;
     show.DecodeAhead = FOptions.DecodeAhead;
+    show.StartPicture = FOptions.StartPicture;
     FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
     // The first picture is decoded as soon as the search is over, while the
     // poll that will show it is still pending.

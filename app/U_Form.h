@@ -34,7 +34,10 @@ struct TSlideShowSettings;
 struct TFormOptions {
     std::vector<std::string> Arguments;  // command-line arguments after the program name
     std::string ProgramFolder;           // the executable's folder, ending in "/"
-    QSize ScreenSize;                    // device pixels; empty: the primary screen's
+    // The disk path of the picture shown first (the root folder's path and
+    // the picture's name); empty: the first in order.
+    std::string StartPicture;
+    QSize ScreenSize;  // device pixels; empty: the primary screen's
     // Makes the media player; empty: the real one over SDL_mixer.
     std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
     // Asked to keep the screen awake while the show runs; outlives the

@@ -108,15 +108,22 @@ int main(int argc, char** argv)
     // The application object has taken the window system's own arguments out.
     const TCommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
     const std::string executableFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
+    const std::string pictures = UserPicturesFolder(
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toStdString(),
+        QFile::encodeName(QDir::homePath()).toStdString());
     std::vector<std::string> arguments = commandLine.Arguments;
     if (commandLine.Pictures)
-        arguments.insert(
-            arguments.begin(),
-            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toStdString());
+        arguments.insert(arguments.begin(), pictures);
+    // Started from the menu, an installed program is given no folder, and
+    // from a file manager a picture: it shows the user's pictures, or the
+    // picture's folder from that picture on. Run from its own folder, the
+    // program shows that folder, as it always has.
+    const bool installed = IsInstalledProgram(executableFolder, kDesktopEntryId);
+    const TStartFolder start = ChooseStartFolder(arguments, installed ? pictures : executableFolder, installed);
+    std::fputs(start.Notice.c_str(), stderr);
     TFormOptions options;
-    // The folder searched when the first argument names none stays the
-    // executable's, wherever the settings come from.
-    options.Arguments = {ChooseRootFolder(arguments, executableFolder)};
+    options.Arguments = {start.Root};
+    options.StartPicture = start.StartPicture;
     options.ProgramFolder = ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     options.ScreenSaver = &screenSaver;
 

@@ -185,13 +185,8 @@ TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
 TEST_F(DesktopProgramTest, NoPicturesEndsWithTheMessageAndStatusTwo)
 {
     Start("[DEF]\n", {});
-    std::string message;
-    ASSERT_TRUE(WaitFor([&] {
-        const TRunOutcome run =
-            RunWithin({"xdotool", "search", "--onlyvisible", "--name", "^終了$"}, std::chrono::seconds(5));
-        message = run.Succeeded() ? run.Output.substr(0, run.Output.find('\n')) : "";
-        return !message.empty();
-    })) << "the message 画像がありません never appeared";
+    const std::string message = WaitForWindow("^終了$", std::chrono::seconds(60));
+    ASSERT_FALSE(message.empty()) << "the message 画像がありません never appeared";
     const TRunOutcome focus = RunWithin({"xdotool", "windowfocus", "--sync", message, "key", "Return"});
     ASSERT_TRUE(focus.Succeeded()) << focus.Describe();
     ASSERT_TRUE(Ended());
@@ -205,13 +200,8 @@ TEST_F(DesktopProgramTest, TheWindowsClassIsTheDesktopEntrysId)
 {
     WriteJpeg(Pictures.File("red.jpg"), 320, 240, SolidPattern(0xFF0000));
     Start("[DEF]\nBUTTON=1\n", {});
-    std::string id;
-    ASSERT_TRUE(WaitFor([&] {
-        const TRunOutcome run =
-            RunWithin({"xdotool", "search", "--onlyvisible", "--name", "^Pexaro Ver2$"}, std::chrono::seconds(5));
-        id = run.Succeeded() ? run.Output.substr(0, run.Output.find('\n')) : "";
-        return !id.empty();
-    })) << "the show's window never appeared";
+    const std::string id = WaitForWindow("^Pexaro Ver2$", std::chrono::seconds(60));
+    ASSERT_FALSE(id.empty()) << "the show's window never appeared";
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(gDisplay, std::stoul(id), &hint));
     EXPECT_STREQ(hint.res_class, "io.github.pexaro.Pexaro");

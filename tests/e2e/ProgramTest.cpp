@@ -255,22 +255,6 @@ void XInput(const std::string& arguments)
     ASSERT_TRUE(run.Succeeded()) << run.Describe();
 }
 
-// The id of a mapped window whose name matches the pattern, once there is
-// one; "" when none appeared within the limit.
-std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    std::string id;
-    WaitUntil(
-        [&] {
-            const TRunOutcome run = Xdotool("search --onlyvisible --name " + namePattern, std::chrono::seconds(5));
-            if (run.Succeeded() && !run.Output.empty())
-                id = run.Output.substr(0, run.Output.find('\n'));
-            return !id.empty();
-        },
-        limit, std::chrono::milliseconds(50));
-    return id;
-}
-
 TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
 {
     WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
