@@ -853,7 +853,7 @@ void TF_Form::ScrollBar1Change()
 void TF_Form::B_SHELLClick()
 {
     if (const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture())
-        FDesktop.OpenFolder(FolderToOpen(picture->Disk));
+        FDesktop.OpenFolder(FolderToOpen(picture->Disk), picture->Disk);
     EndProgram();
 }
 

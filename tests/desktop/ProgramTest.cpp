@@ -145,7 +145,9 @@ protected:
         Program.setProcessEnvironment(environment);
         Program.setProcessChannelMode(QProcess::SeparateChannels);
         Program.setChildProcessModifier(EndWithTheTest);
-        Program.start(PEXARO_PROGRAM, {QString::fromStdString(Pictures.Path())});
+        Program.setWorkingDirectory(WorkingFolder);
+        Program.start(PEXARO_PROGRAM,
+                      Arguments.isEmpty() ? QStringList{QString::fromStdString(Pictures.Path())} : Arguments);
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
 
@@ -163,6 +165,9 @@ protected:
     TTempFolder Home;
     TTempFolder Runtime;
     QProcess Program;
+    // The program's arguments (empty: Pictures) and working folder (empty: the test's).
+    QStringList Arguments;
+    QString WorkingFolder;
 };
 
 TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
@@ -221,7 +226,7 @@ void TwoPictures(const TTempFolder& folder)
 TEST_F(DesktopProgramTest, TheScreenStaysAwakeWhileTheShowRunsAndNotWhilePaused)
 {
     TSessionBus bus;
-    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TRecordingService service(FAKE_SCREENSAVER, bus.Address());
     TwoPictures(Pictures);
     Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
     ASSERT_TRUE(service.WaitForCalls(1)) << "the show never asked";
@@ -248,7 +253,7 @@ TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         TSessionBus bus;
-        TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+        TRecordingService service(FAKE_SCREENSAVER, bus.Address());
         TwoPictures(Pictures);
         Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
         ASSERT_TRUE(service.WaitForCalls(1)) << signal;
@@ -263,7 +268,7 @@ TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
 TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
 {
     TSessionBus bus;
-    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TRecordingService service(FAKE_SCREENSAVER, bus.Address());
     WriteJpeg(Pictures.File("a.jpg"), 320, 240, SolidPattern(0xFF0000));
     std::ofstream(Pictures.File("b.bmp")) << "not a bitmap";
     Start("[DEF]\nTIME=1\nBUTTON=1\n", bus.Address());
@@ -308,6 +313,95 @@ TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
     EXPECT_EQ(Program.readAllStandardError().toStdString(), "");
     XSetScreenSaver(gDisplay, 0, 0, DefaultBlanking, DefaultExposures);
     XSync(gDisplay, False);
+}
+
+// Shift+Esc hands the folder of the picture on screen to the file manager.
+// The folder is given relative to the working folder and has a space in its
+// name, so the URIs must be made absolute and encoded. xdg-open, first on
+// PATH, records what it is given instead of opening anything.
+class FolderOpeningTest : public DesktopProgramTest {
+protected:
+    void SetUp() override
+    {
+        DesktopProgramTest::SetUp();
+        std::filesystem::create_directories(Pictures.File("Photos 2024"));
+        WriteJpeg(Pictures.File("Photos 2024/a.jpg"), 320, 240, SolidPattern(0xFF0000));
+        std::filesystem::create_directories(Tools.File("bin"));
+        std::ofstream(Tools.File("bin/xdg-open"))
+            << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Tools.File("xdg-open.log") << "'\n";
+        ::chmod(Tools.File("bin/xdg-open").c_str(), 0755);
+        WorkingFolder = QString::fromStdString(Pictures.Path());
+        Arguments = {"Photos 2024"};
+    }
+
+    // Shows the picture, presses Shift+Esc and waits for the end.
+    void OpenTheFolder(const QString& busAddress)
+    {
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", busAddress,
+              {{"PATH", QString::fromStdString(Tools.File("bin")) + ":" + qEnvironmentVariable("PATH")}});
+        auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+        ASSERT_TRUE(seen) << "the picture never appeared";
+        // Shift is let go after Esc, as the show looks at it when Esc is
+        // released (xdotool's "shift+Escape" lets go of Shift first).
+        const TRunOutcome keys = RunWithin({"xdotool", "keydown", "shift", "key", "Escape", "keyup", "shift"});
+        ASSERT_TRUE(keys.Succeeded()) << keys.Describe();
+        ASSERT_TRUE(Ended()) << "Shift+Esc did not end the show";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+
+    std::string XdgOpenLog() const
+    {
+        std::ifstream in(Tools.File("xdg-open.log"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string Uri(const std::string& relative) const { return "file://" + Pictures.Path() + "/" + relative; }
+
+    TTempFolder Tools;
+};
+
+TEST_F(FolderOpeningTest, TheSessionsFileManagerShowsThePictureSelected)
+{
+    TSessionBus bus;
+    TRecordingService fileManager(FAKE_FILEMANAGER, bus.Address());
+    OpenTheFolder(bus.Address());
+    EXPECT_EQ(fileManager.Calls(),
+              QStringList{QString::fromStdString("ShowItems " + Uri("Photos%202024/a.jpg") + " startup=")});
+    EXPECT_EQ(XdgOpenLog(), "") << "xdg-open was run although the file manager answered";
+}
+
+TEST_F(FolderOpeningTest, WithoutAFileManagerServiceXdgOpenGetsTheFoldersAbsoluteUri)
+{
+    TSessionBus bus;
+    for (const QString& address : {bus.Address(), QString()}) {
+        SCOPED_TRACE(address.isEmpty() ? "no session bus" : "a bus without a file manager");
+        std::filesystem::remove(Tools.File("xdg-open.log"));
+        OpenTheFolder(address);
+        EXPECT_TRUE(WaitFor([&] { return !XdgOpenLog().empty(); }, std::chrono::seconds(20))) << "xdg-open was not run";
+        EXPECT_EQ(XdgOpenLog(), Uri("Photos%202024") + "\n");
+    }
+}
+
+// A machine where folders open with this program (an older package declared
+// them): xdg-open would start another show, so the folder is not handed on.
+TEST_F(FolderOpeningTest, AFolderIsNeverHandedToThisProgram)
+{
+    if (!OnPath("xdg-mime"))
+        PEXARO_SKIP_UNLESS_CI("xdg-mime is needed (Debian package xdg-utils)");
+    std::ofstream(Home.File(".config/mimeapps.list"))
+        << "[Default Applications]\ninode/directory=io.github.pexaro.Pexaro.desktop\n";
+    // The program's own entry, installed for the user, as older ones were:
+    // offered for folders.
+    std::filesystem::create_directories(Home.File(".local/share/applications"));
+    std::ofstream(Home.File(".local/share/applications/io.github.pexaro.Pexaro.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Pexaro\nExec=" PEXARO_PROGRAM " %f\n"
+        << "MimeType=inode/directory;\n";
+    OpenTheFolder({});
+    EXPECT_EQ(XdgOpenLog(), "");
+    EXPECT_EQ(Program.readAllStandardError().toStdString(),
+              "pexaro: the folder is not opened: the desktop's default program for folders is Pexaro itself "
+              "(xdg-mime default FILE-MANAGER.desktop inode/directory names another)\n");
 }
 
 // Weston's X11 back end shows its one output as a window at the origin of the

@@ -4,6 +4,7 @@
 #include "Startup.h"
 #include "BackgroundMusic.h"
 #include "CommandLine.h"
+#include "FileManager.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "PictureList.h"
@@ -292,6 +293,27 @@ TEST(ChooseStartFolder, AFolderAPictureOrTheFallbackWithANotice)
     EXPECT_EQ(bare.Root, "./");
     EXPECT_EQ(bare.StartPicture, "./IMG_1.JPG");
     std::filesystem::current_path(working);
+}
+
+TEST(FileUri, IsAbsoluteCleanAndEncoded)
+{
+    const struct {
+        const char* Path;
+        const char* Uri;
+    } cases[] = {
+        {"/home/u/Photos/a.jpg", "file:///home/u/Photos/a.jpg"},
+        {"photos/2024", "file:///work/photos/2024"},
+        {"./photos//2024/", "file:///work/photos/2024"},
+        {"../up", "file:///work/../up"},
+        {".", "file:///work"},
+        {"/", "file:///"},
+        {"/a b/c#d?e%f", "file:///a%20b/c%23d%3Fe%25f"},
+        {"/写真/a-b_c.~", "file:///%E5%86%99%E7%9C%9F/a-b_c.~"},
+        // Bytes that are no UTF-8 reach the file as they are.
+        {"/\x82\xA0.jpg", "file:///%82%A0.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileUri(c.Path, "/work"), c.Uri) << c.Path;
 }
 
 TEST(NoDisplayText, NamesTheDisplayTriedAndHowToRunTheProgram)

@@ -243,6 +243,7 @@ TEST(Navigation, ShiftEscOpensTheCurrentFolderAndEnds)
     Release(&show.Form(), Qt::Key_Escape, Qt::ShiftModifier);
     ASSERT_EQ(show.Fixture.Desktop.OpenedFolders.size(), 1u);
     EXPECT_EQ(show.Fixture.Desktop.OpenedFolders[0], show.Root.Text() + "c");
+    EXPECT_EQ(show.Fixture.Desktop.SelectedPictures[0], show.Root.Text() + "c/1.jpg");
     EXPECT_EQ(show.Ended(), 1);
 }
 
