@@ -181,6 +181,8 @@ private:
     bool OverOtherControl(const QPoint& position) const;
     void EndProgram();
     void KeepScreenAwake(bool awake);
+    void PointerMoved();
+    void HidePointer();
     void HoldShow();
     void StepByUser(void (TSlideShow::*target)() = nullptr);
 
@@ -215,6 +217,8 @@ private:
     // After MediaPlayer1, so that the music lets go of the player first.
     std::unique_ptr<TBackgroundMusic> FMusic;
     TF_Print* FPrintDialog = nullptr;
+    // Hides the pointer over the picture once it has rested a while.
+    QTimer* FPointerTimer = nullptr;
     std::string FRootFolder;
     std::string FProgramFolder;
     int FPercentage = 100;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -313,6 +314,49 @@ TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
     EXPECT_EQ(Program.readAllStandardError().toStdString(), "");
     XSetScreenSaver(gDisplay, 0, 0, DefaultBlanking, DefaultExposures);
     XSync(gDisplay, False);
+}
+
+// The pointer as the X server draws it now: whether every pixel of it is
+// transparent, and the picture of it.
+std::pair<bool, QImage> PointerLook()
+{
+    XFixesCursorImage* cursor = XFixesGetCursorImage(gDisplay);
+    if (!cursor)
+        return {false, {}};
+    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32);
+    bool blank = true;
+    for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x) {
+            const auto pixel = static_cast<QRgb>(cursor->pixels[y * cursor->width + x]);
+            image.setPixel(x, y, pixel);
+            blank = blank && qAlpha(pixel) == 0;
+        }
+    XFree(cursor);
+    return {blank, image};
+}
+
+TEST_F(DesktopProgramTest, ThePointerLeavesThePictureAtRestAndComesBackOnAMove)
+{
+    int event = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(gDisplay, &event, &error)) << "the X server has no XFixes";
+    WriteJpeg(Pictures.File("red.jpg"), kPrimaryWidth, kPrimaryHeight, SolidPattern(0xFF0000));
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", {});
+    auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+    ASSERT_TRUE(seen) << "the picture never appeared";
+    const auto blank = [] { return PointerLook().first; };
+    for (const auto& [x, y] : {std::pair{"800", "400"}, std::pair{"900", "500"}}) {
+        const TRunOutcome move = RunWithin({"xdotool", "mousemove", "--sync", x, y});
+        ASSERT_TRUE(move.Succeeded()) << move.Describe();
+        const auto moved = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitFor([&] { return !blank(); }, std::chrono::seconds(10)))
+            << "the pointer did not come back on a move to " << x << ", " << y;
+        PointerLook().second.save("/tmp/pexaro-desktop-pointer-shown.png");
+        ASSERT_TRUE(WaitFor(blank, std::chrono::seconds(10))) << "the pointer stayed over the picture";
+        const auto rested = std::chrono::steady_clock::now() - moved;
+        EXPECT_GE(rested, std::chrono::milliseconds(1900)) << "hidden before two seconds at rest";
+        PointerLook().second.save("/tmp/pexaro-desktop-pointer-hidden.png");
+    }
+    EXPECT_EQ(Program.state(), QProcess::Running);
 }
 
 // Shift+Esc hands the folder of the picture on screen to the file manager.
