@@ -87,7 +87,8 @@ TEST_F(InstalledTree, HoldsTheProgramAndItsDesktopFiles)
     for (const std::string& path :
          {std::string("bin/pexaro"), "share/applications/" + kAppId + ".desktop",
           "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
-          "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1")})
+          "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1.gz"),
+          std::string("share/doc/pexaro/copyright"), std::string("share/doc/pexaro/changelog.gz")})
         EXPECT_TRUE(fs::is_regular_file(Installed(path))) << path;
     // Only what a user needs: no tools, no tests.
     std::vector<std::string> programs;
@@ -119,20 +120,50 @@ TEST_F(InstalledTree, TheManualPageRendersAndNamesTheSettingsOrder)
     environment.insert("MANWIDTH", "80");
     environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MAN_KEEP_FORMATTING", "0");
-    const TRun man = RunProgram("man", {"--warnings", "-l", Q(Installed("share/man/man1/pexaro.1"))}, environment);
+    const TRun man = RunProgram("man", {"--warnings", "-l", Q(Installed("share/man/man1/pexaro.1.gz"))}, environment);
     EXPECT_EQ(man.ExitCode, 0) << man.Errors;
     EXPECT_EQ(man.Errors, "") << "the page has roff warnings";
-    // Bold and underlined words come as overstrikes ("p\bp"): keep the last of each.
+    // Bold and underlined words come as overstrikes ("p\bp"): keep the last
+    // of each. Runs of spaces and line breaks count as one space, so that
+    // words the page fills onto two lines are still found.
     std::string text;
     for (char c : man.Output) {
         if (c == '\b' && !text.empty())
             text.pop_back();
+        else if (c == ' ' || c == '\n')
+            text += text.empty() || text.back() == ' ' ? "" : " ";
         else
             text += c;
     }
     for (const char* wanted : {"PEXARO(1)", "Pexaro " PEXARO_VERSION, "--version", "pexaro.ini", "XDG_CONFIG_HOME",
-                               "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP"})
+                               "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP", "XDG_PICTURES_DIR", "EXIT STATUS",
+                               // The Japanese captions, in a UTF-8 locale, and the page says they need one.
+                               "ファイル検索中", "画像がありません", "UTF-8 locale"})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
+}
+
+// The licence in Debian's machine-readable form, from LICENSE, and the
+// AppStream release on the day of the commit that made the version.
+TEST_F(InstalledTree, TheLicenceAndTheReleaseDateAreTheProjects)
+{
+    std::ifstream in(Installed("share/doc/pexaro/copyright"));
+    const std::string copyright{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("Files: *\nCopyright: 2026 The Pexaro developers\nLicense: Expat\n"), std::string::npos);
+    EXPECT_NE(copyright.find(" Permission is hereby granted, free of charge,"), std::string::npos);
+
+    std::ifstream metainfoIn(Installed("share/metainfo/" + kAppId + ".metainfo.xml"));
+    const std::string metainfo{std::istreambuf_iterator<char>(metainfoIn), std::istreambuf_iterator<char>()};
+    EXPECT_NE(metainfo.find("<project_license>MIT</project_license>"), std::string::npos);
+    const TRun git = RunProgram("git", {"-C", PEXARO_SOURCE_DIR, "log", "--format=%cs",
+                                        "-Sproject(Pexaro VERSION " PEXARO_VERSION " ", "--", "CMakeLists.txt"});
+    if (git.ExitCode != 0 || git.Output.empty())
+        GTEST_SKIP() << "not a git checkout: the version's commit is unknown";
+    // The oldest commit with this version line is the one that made it.
+    std::string day = git.Output.substr(0, git.Output.size() - 1);
+    day = day.substr(day.rfind('\n') + 1);
+    EXPECT_NE(metainfo.find("<release version=\"" PEXARO_VERSION "\" date=\"" + day + "\"/>"), std::string::npos)
+        << "the release date is not " << day << ", the day of the version's commit (desktop/changelog)";
 }
 
 TEST_F(InstalledTree, TheIconsLoad)
