@@ -12,7 +12,12 @@ QList<QCommandLineOption> DescribeOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Pexaro: a full-screen slideshow of the JPEG and bitmap pictures in FOLDER and every folder below it.\n"
-        "Without FOLDER, or when it is a file or does not exist, the folder that holds the program is shown.\n"
+        "Given a PICTURE (as a file manager's \"Open with\" does), an installed pexaro shows the picture's\n"
+        "folder, starting at that picture. Without an argument an installed pexaro shows the user's\n"
+        "Pictures folder (XDG_PICTURES_DIR, else the home folder); a pexaro run from its own folder shows\n"
+        "the folder that holds it. A FOLDER that does not exist, or a file that is no picture, shows the\n"
+        "same, and a line on standard error says so. Exit status: 0 after a show, 1 when the program\n"
+        "cannot start, 2 when there is no picture.\n"
         "Settings (pexaro.ini) and music are read from the program's folder when it holds a pexaro.ini,\n"
         "otherwise from $XDG_CONFIG_HOME/pexaro/ (~/.config/pexaro/). See pexaro(1)."));
     QList<QCommandLineOption> options{parser.addHelpOption(), parser.addVersionOption()};
@@ -21,10 +26,10 @@ QList<QCommandLineOption> DescribeOptions(QCommandLineParser& parser)
                                   QStringLiteral("Show the user's Pictures folder (XDG_PICTURES_DIR)."));
     parser.addOption(options.back());
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QStringLiteral("The folder to show; \"--\" before it "
-                                                "when its name starts with \"-\" and "
+                                 QStringLiteral("The folder to show, or a PICTURE to start at; \"--\" "
+                                                "before it when its name starts with \"-\" and "
                                                 "is one of these options."),
-                                 QStringLiteral("[--] [FOLDER]"));
+                                 QStringLiteral("[--] [FOLDER | PICTURE]"));
     return options;
 }
 

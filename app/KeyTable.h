@@ -25,6 +25,7 @@ enum TVirtualKey : int {
     VK_DOWN = 40,
     VK_B = 66,
     VK_F = 70,
+    VK_Q = 81,
     VK_S = 83,
 };
 
@@ -35,13 +36,21 @@ struct TKeyBinding {
 };
 
 // The rows in the order they are tested; the first row that matches wins.
-// Ctrl and Alt are never looked at, Shift only where a row asks for it.
+// Ctrl and Alt are never looked at, Shift only where a row asks for it, so Q
+// ends the show with Ctrl held too: q and Ctrl+Q are how picture viewers on
+// this desktop are left.
 inline constexpr TKeyBinding kKeyTable[] = {
-    {VK_LEFT, false, TKeyAction::StepBack},          {VK_B, false, TKeyAction::StepBack},
-    {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd}, {VK_ESCAPE, false, TKeyAction::End},
-    {VK_RIGHT, false, TKeyAction::StepForward},      {VK_F, false, TKeyAction::StepForward},
-    {VK_DOWN, false, TKeyAction::PreviousFolder},    {VK_UP, false, TKeyAction::NextFolder},
-    {VK_SPACE, false, TKeyAction::TogglePause},      {VK_S, false, TKeyAction::ToggleMusic},
+    {VK_LEFT, false, TKeyAction::StepBack},
+    {VK_B, false, TKeyAction::StepBack},
+    {VK_ESCAPE, true, TKeyAction::OpenFolderAndEnd},
+    {VK_ESCAPE, false, TKeyAction::End},
+    {VK_RIGHT, false, TKeyAction::StepForward},
+    {VK_F, false, TKeyAction::StepForward},
+    {VK_DOWN, false, TKeyAction::PreviousFolder},
+    {VK_UP, false, TKeyAction::NextFolder},
+    {VK_SPACE, false, TKeyAction::TogglePause},
+    {VK_S, false, TKeyAction::ToggleMusic},
+    {VK_Q, false, TKeyAction::End},
 };
 
 // The action of a released key.

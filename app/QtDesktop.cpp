@@ -1,10 +1,9 @@
 #include "QtDesktop.h"
 
+#include "FileManager.h"
+
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFile>
 #include <QMessageBox>
-#include <QUrl>
 
 void TQtDesktop::ShowMessage(const std::string& text, const std::string& caption, TIcon icon)
 {
@@ -18,10 +17,7 @@ void TQtDesktop::Terminate()
     QCoreApplication::quit();
 }
 
-void TQtDesktop::OpenFolder(const std::string& folder)
+void TQtDesktop::OpenFolder(const std::string& folder, const std::string& picture)
 {
-    // The folder travels as a file URL, never through a shell, so no
-    // character of its name can change what is run.
-    const QString name = QFile::decodeName(QByteArray::fromStdString(folder));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+    ShowPictureInFileManager(folder, picture);
 }

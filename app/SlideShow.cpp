@@ -18,11 +18,31 @@ TSlideShow::~TSlideShow() = default;
 
 void TSlideShow::PrepareFirstPicture()
 {
+    FindStartPicture();
     if (!FPreparer || FFirstPrepared)
         return;
     FFirstPrepared = true;
     if (FList.Count() > 0)
-        Prepare(0);
+        Prepare(FPosition.FNextIndex);
+}
+
+void TSlideShow::FindStartPicture()
+{
+    if (FStartFound)
+        return;
+    FStartFound = true;
+    if (FSettings.StartPicture.empty())
+        return;
+    for (int i = 0; i < FList.Count(); ++i)
+        if (FList.DiskPath(i) == FSettings.StartPicture) {
+            FPosition.FNextIndex = i;
+            // A show that starts past the first picture has, as it were,
+            // been at the first already: with LOOP off it ends after the
+            // last picture, as a show from the first does.
+            if (i > 0)
+                FPosition.FFirstShownCount = 1;
+            return;
+        }
 }
 
 void TSlideShow::Begin()

@@ -28,6 +28,9 @@ struct TSlideShowSettings {
     // Whether the picture the next step shows is decoded ahead on a thread
     // of its own while the current one is on screen.
     bool DecodeAhead = true;
+    // The disk path of the picture the show starts at, as the list will hold
+    // it; empty, or not in the list: the first picture.
+    std::string StartPicture;
 };
 
 // A picture's two paths: the list's text the user sees, and the raw bytes
@@ -60,8 +63,9 @@ public:
     TSlideShow(const TSlideShow&) = delete;
     TSlideShow& operator=(const TSlideShow&) = delete;
 
-    // The search has set its finished flag: the first picture (with its
-    // preview) is decoded ahead, once. Nothing without decode-ahead.
+    // The search has set its finished flag: the show's position goes to the
+    // picture it starts at, once, and that picture (with its preview) is
+    // decoded ahead, once, when decode-ahead is on.
     void PrepareFirstPicture();
     // The show begins after the search: builds the folder-jump tables and
     // has the first picture prepared, unless that was done already.
@@ -124,6 +128,7 @@ public:
     int PreparedPicturesShown() const { return FPreparedShown; }
 
 private:
+    void FindStartPicture();
     void Prepare(int index);
     void PrepareNextPicture();
     void ReportScreen() const;
@@ -139,6 +144,7 @@ private:
     bool FPaused = false;
     bool FEnded = false;
     bool FFirstPrepared = false;
+    bool FStartFound = false;
     int FPreparedShown = 0;
     // The preview handed over with this step's picture, until the step draws it.
     std::optional<TShowPreview> FTakenPreview;

@@ -1,6 +1,10 @@
 #include "Startup.h"
 
 #include "FileAccess.h"
+#include "PathText.h"
+#include "U_Thread.h"
+
+#include <sys/stat.h>
 
 std::string WithTrailingDelimiter(const std::string& folder)
 {
@@ -14,6 +18,70 @@ std::string ChooseRootFolder(const std::vector<std::string>& arguments, const st
     if (!arguments.empty() && !arguments.front().empty() && IsFolder(arguments.front()))
         return WithTrailingDelimiter(arguments.front());
     return WithTrailingDelimiter(programFolder);
+}
+
+bool IsInstalledProgram(const std::string& executableFolder, const std::string& desktopEntryId)
+{
+    std::string folder = executableFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const bool inBin = folder == "bin" || (folder.size() > 4 && folder.compare(folder.size() - 4, 4, "/bin") == 0);
+    const std::string own = WithTrailingDelimiter(folder);
+    return inBin && IsRegularFile(own + "../share/applications/" + desktopEntryId + ".desktop") &&
+           !IsRegularFile(own + "pexaro.ini");
+}
+
+std::string UserPicturesFolder(const std::string& picturesLocation, const std::string& home)
+{
+    if (!picturesLocation.empty() && IsFolder(picturesLocation))
+        return WithTrailingDelimiter(picturesLocation);
+    return WithTrailingDelimiter(home);
+}
+
+namespace {
+
+// The argument as one line of standard error: what cannot be shown as UTF-8
+// is shown as the show shows it, and control characters (a line break in a
+// name) as "?".
+std::string OnOneLine(const std::string& text)
+{
+    std::string line = ShowableText(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
+
+}  // namespace
+
+TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const std::string& fallbackFolder,
+                               bool installed)
+{
+    TStartFolder start;
+    start.Root = WithTrailingDelimiter(fallbackFolder);
+    if (arguments.empty() || arguments.front().empty())
+        return start;
+    const std::string& argument = arguments.front();
+    if (IsFolder(argument)) {
+        start.Root = WithTrailingDelimiter(argument);
+        return start;
+    }
+    const bool isFile = IsRegularFile(argument);
+    const std::string name = argument.substr(argument.rfind('/') + 1);
+    if (installed && isFile && IsPictureName(name)) {
+        // The picture's folder as written, so that its path in the list is
+        // the folder and the name as the search finds them.
+        const std::string folder = argument.substr(0, argument.size() - name.size());
+        start.Root = folder.empty() ? "./" : folder;
+        start.StartPicture = start.Root + name;
+        return start;
+    }
+    struct stat info {};
+    const bool exists = StatPath(argument, info) == 0;
+    const char* what = !exists ? "does not exist" : installed ? "is neither a folder nor a picture" : "is not a folder";
+    start.Notice =
+        "pexaro: \"" + OnOneLine(argument) + "\" " + what + "; showing " + OnOneLine(start.Root) + " instead\n";
+    return start;
 }
 
 std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home)
@@ -37,6 +105,25 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const std::
     if (!user.empty() && IsFolder(user))
         return user;
     return own;
+}
+
+namespace {
+
+std::string Variable(const char* name, const std::string& value)
+{
+    return value.empty() ? std::string(name) + " not set" : std::string(name) + "=" + value;
+}
+
+}  // namespace
+
+std::string NoDisplayText(const std::string& qpaPlatform, const std::string& display, const std::string& waylandDisplay)
+{
+    std::string tried;
+    if (!qpaPlatform.empty())
+        tried = Variable("QT_QPA_PLATFORM", qpaPlatform) + ", ";
+    tried += Variable("DISPLAY", display) + ", " + Variable("WAYLAND_DISPLAY", waylandDisplay);
+    return "pexaro: cannot open a display (" + tried +
+           "): start it from a desktop session, or with DISPLAY naming a running X server\n";
 }
 
 int CentredOffset(int outer, int inner)

@@ -9,6 +9,33 @@
 // arguments are ignored.
 std::string ChooseRootFolder(const std::vector<std::string>& arguments, const std::string& programFolder);
 
+// Whether the executable is an installed program rather than one run from
+// its own build or unpacked folder: its folder is named "bin", the
+// desktop entry desktopEntryId + ".desktop" lies in ../share/applications/
+// beside it (as in /usr, /usr/local, or a DESTDIR tree of either), and no
+// pexaro.ini lies beside it (a program given settings of its own in its
+// folder keeps that folder's rules).
+bool IsInstalledProgram(const std::string& executableFolder, const std::string& desktopEntryId);
+
+// The user's pictures folder, ending in "/": picturesLocation (Qt's, from
+// XDG_PICTURES_DIR) when it is an existing folder, otherwise home.
+std::string UserPicturesFolder(const std::string& picturesLocation, const std::string& home);
+
+// Where the show starts, from the command line's arguments.
+struct TStartFolder {
+    std::string Root;          // the folder searched, ending in "/"
+    std::string StartPicture;  // Root + the name of the picture shown first; empty: the first in order
+    std::string Notice;        // a line for standard error, ending in a newline; empty when none is due
+};
+
+// The first argument when it names an existing folder (as ChooseRootFolder
+// takes it); for an installed program, a picture file's folder ("./" for a
+// bare name) starting at that picture; otherwise fallbackFolder, with a
+// notice naming the argument and the folder shown instead. No argument, or
+// an empty one, gives fallbackFolder without a notice.
+TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const std::string& fallbackFolder,
+                               bool installed);
+
 // Appends "/" unless the text already ends in one.
 std::string WithTrailingDelimiter(const std::string& folder);
 
@@ -25,6 +52,18 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const std::
 // The user's configuration folder for the program, ending in "/", by the same
 // rules; empty when neither XDG_CONFIG_HOME nor HOME is usable.
 std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home);
+
+// The program's exit statuses besides 0, the end of a show: it could not
+// start (no window system, no printing system), or the show ended because
+// there was no picture to show.
+constexpr int kExitCannotStart = 1;
+constexpr int kExitNoPictures = 2;
+
+// The line printed on standard error, ending in a newline, when no window
+// system could be opened: the variables that chose the display, as they are
+// ("not set" when empty), and how to run the program.
+std::string NoDisplayText(const std::string& qpaPlatform, const std::string& display,
+                          const std::string& waylandDisplay);
 
 // The picture area: percent of the screen, centred, and the size of the
 // next-picture thumbnail (a fifteenth of the area each way).

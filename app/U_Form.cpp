@@ -17,6 +17,7 @@
 #include "U_print.h"
 #include "U_Thread.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,9 @@ constexpr int kSearchPollMs = 500;
 constexpr int kDefaultShowIntervalMs = 3000;
 constexpr int kMusicPollMs = 1000;
 constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above this row
+// The pointer leaves the picture after resting this long, and comes back on
+// its first move.
+constexpr int kPointerHideMs = 2000;
 constexpr const char* kFontFamily = "IPAPGothic";
 constexpr unsigned kBlack = 0xFF000000u;
 
@@ -226,6 +230,11 @@ TF_Form::TF_Form(TDesktop& desktop, TFormOptions options) : FDesktop(desktop), F
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     CreateControls();
+    FPointerTimer = new QTimer(this);
+    FPointerTimer->setSingleShot(true);
+    FPointerTimer->setInterval(kPointerHideMs);
+    connect(FPointerTimer, &QTimer::timeout, this, [this] { HidePointer(); });
+    FPointerTimer->start();
     qApp->installEventFilter(this);
     Guarded([&] { FormCreate(); });
 }
@@ -417,6 +426,7 @@ void TF_Form::FormCreate()
     show.PreviewWidth = area.PreviewWidth;
     show.PreviewHeight = area.PreviewHeight;
     show.DecodeAhead = FOptions.DecodeAhead;
+    show.StartPicture = FOptions.StartPicture;
     FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
     // The poll also runs the moment the search thread ends, so that the first
     // picture does not wait for the next tick. A search that ended already
@@ -651,8 +661,29 @@ void TF_Form::mouseReleaseEvent(QMouseEvent* event)
         Guarded([&] { FormMouseUp(event->button()); });
 }
 
+void TF_Form::PointerMoved()
+{
+    if (cursor().shape() == Qt::BlankCursor)
+        unsetCursor();
+    FPointerTimer->start();
+}
+
+void TF_Form::HidePointer()
+{
+    // Over the bar, a label or the search panel the pointer stays: it is
+    // about to be used there.
+    if (OverOtherControl(mapFromGlobal(QCursor::pos())))
+        return;
+    setCursor(Qt::BlankCursor);
+}
+
 bool TF_Form::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove) {
+        if (auto* moved = qobject_cast<QWidget*>(watched); moved && moved->window() == this)
+            PointerMoved();
+        return QWidget::eventFilter(watched, event);
+    }
     // The window sees every key before its controls do, and keys act when
     // they are released, once per press.
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
@@ -701,6 +732,7 @@ void TF_Form::RestartShowTimer()
 
 void TF_Form::ShowNoPictures()
 {
+    FNoPictures = true;
     Timer2->stop();
     FDesktop.ShowMessage("画像がありません", "終了", TDesktop::TIcon::None);
     EndProgram();
@@ -868,7 +900,7 @@ void TF_Form::ScrollBar1Change()
 void TF_Form::B_SHELLClick()
 {
     if (const std::optional<TPicturePaths> picture = FSlideShow->CurrentPicture())
-        FDesktop.OpenFolder(FolderToOpen(picture->Disk));
+        FDesktop.OpenFolder(FolderToOpen(picture->Disk), picture->Disk);
     EndProgram();
 }
 

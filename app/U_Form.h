@@ -34,7 +34,10 @@ struct TSlideShowSettings;
 struct TFormOptions {
     std::vector<std::string> Arguments;  // command-line arguments after the program name
     std::string ProgramFolder;           // the executable's folder, ending in "/"
-    QSize ScreenSize;                    // device pixels; empty: the primary screen's
+    // The disk path of the picture shown first (the root folder's path and
+    // the picture's name); empty: the first in order.
+    std::string StartPicture;
+    QSize ScreenSize;  // device pixels; empty: the primary screen's
     // Makes the media player; empty: the real one over SDL_mixer.
     std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
     // Asked to keep the screen awake while the show runs; outlives the
@@ -92,6 +95,9 @@ public:
     TMyThread* SearchThread() const { return FSearchThread; }
     bool Paused() const;
     bool Terminated() const;
+    // Whether the show ended because there was no picture to show
+    // ("画像がありません"); the program's exit status tells scripts so.
+    bool FoundNoPictures() const { return FNoPictures; }
     int NextIndex() const;
     int CurrentIndex() const;
     int ButtonMode() const { return FButtonMode; }
@@ -175,6 +181,8 @@ private:
     bool OverOtherControl(const QPoint& position) const;
     void EndProgram();
     void KeepScreenAwake(bool awake);
+    void PointerMoved();
+    void HidePointer();
     void HoldShow();
     void StepByUser(void (TSlideShow::*target)() = nullptr);
 
@@ -197,6 +205,7 @@ private:
     int FHideExif = 0;
     bool FBarByMouse = false;
     bool FSoundLoop = false;
+    bool FNoPictures = false;
     QImage FOffscreen;
     std::unique_ptr<TPictureList> PictureList;
     // The show's state and its steps; made once the settings are read. Goes
@@ -208,6 +217,8 @@ private:
     // After MediaPlayer1, so that the music lets go of the player first.
     std::unique_ptr<TBackgroundMusic> FMusic;
     TF_Print* FPrintDialog = nullptr;
+    // Hides the pointer over the picture once it has rested a while.
+    QTimer* FPointerTimer = nullptr;
     std::string FRootFolder;
     std::string FProgramFolder;
     int FPercentage = 100;

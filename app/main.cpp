@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,32 @@ int PrintAndEnd(int argc, char** argv, TCommandLine::TRequest request)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// What Qt says while it opens the window system, held back until it has
+// opened one. When none can be opened, Qt ends the program with a fatal
+// message and a core dump; the program prints its own line instead and ends
+// with the status of a program that could not start.
+std::vector<std::string> gHeldMessages;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const std::string line =
+            NoDisplayText(Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"));
+        std::fputs(line.c_str(), stderr);
+        std::_Exit(kExitCannotStart);
+    }
+    gHeldMessages.push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+// Lets the held messages out, as Qt would have printed them.
+void ReleaseStartupMessages(QtMessageHandler previous)
+{
+    qInstallMessageHandler(previous);
+    for (const std::string& message : gHeldMessages)
+        std::fprintf(stderr, "%s\n", message.c_str());
+    gHeldMessages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +85,9 @@ int main(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     TQtDesktop desktop;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartupMessage);
     TApplication application(argc, argv, desktop);
+    ReleaseStartupMessages(previousHandler);
     QCoreApplication::setApplicationVersion(QStringLiteral(PEXARO_VERSION));
     // Lives as long as the windows and ends after them, so that a request to
     // keep the screen awake is let go on every way out of the program.
@@ -72,21 +102,28 @@ int main(int argc, char** argv)
         RvPrinter = std::make_unique<TRvPrinter>(printerPlatform);
     } catch (const std::exception& error) {
         ShowErrorReport(desktop, error);
-        return 1;
+        return kExitCannotStart;
     }
 
     // The application object has taken the window system's own arguments out.
     const TCommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
     const std::string executableFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
+    const std::string pictures = UserPicturesFolder(
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toStdString(),
+        QFile::encodeName(QDir::homePath()).toStdString());
     std::vector<std::string> arguments = commandLine.Arguments;
     if (commandLine.Pictures)
-        arguments.insert(
-            arguments.begin(),
-            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toStdString());
+        arguments.insert(arguments.begin(), pictures);
+    // Started from the menu, an installed program is given no folder, and
+    // from a file manager a picture: it shows the user's pictures, or the
+    // picture's folder from that picture on. Run from its own folder, the
+    // program shows that folder, as it always has.
+    const bool installed = IsInstalledProgram(executableFolder, kDesktopEntryId);
+    const TStartFolder start = ChooseStartFolder(arguments, installed ? pictures : executableFolder, installed);
+    std::fputs(start.Notice.c_str(), stderr);
     TFormOptions options;
-    // The folder searched when the first argument names none stays the
-    // executable's, wherever the settings come from.
-    options.Arguments = {ChooseRootFolder(arguments, executableFolder)};
+    options.Arguments = {start.Root};
+    options.StartPicture = start.StartPicture;
     options.ProgramFolder = ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     options.ScreenSaver = &screenSaver;
 
@@ -110,6 +147,8 @@ int main(int argc, char** argv)
             F_Form->setFocus();
             result = application.exec();
         }
+        if (F_Form->FoundNoPictures())
+            result = kExitNoPictures;
     }
     return result;
 }

@@ -19,9 +19,11 @@ public:
     // Asks the message loop to finish once the running handler has returned.
     virtual void Terminate() = 0;
 
-    // Asks the desktop's file browser to open a local folder (a path of raw
-    // bytes); returns at once, the outcome is not reported.
-    virtual void OpenFolder(const std::string& folder) = 0;
+    // Asks the desktop's file browser to open a local folder, showing picture
+    // (which lies in it) selected where the browser can; paths of raw bytes.
+    // Returns without waiting for the browser's window; the outcome is not
+    // reported.
+    virtual void OpenFolder(const std::string& folder, const std::string& picture) = 0;
 };
 
 // The application's title, the caption of its message boxes.

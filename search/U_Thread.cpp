@@ -49,11 +49,6 @@ struct TDirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool IsPictureName(const std::string& name)
-{
-    return HasExtension(name, ".jpg") || HasExtension(name, ".bmp");
-}
-
 // Depth first with an explicit stack, in the order of recursion: a subfolder's
 // whole subtree comes before the remaining entries of its folder. The stop
 // flag is looked at between entries.
@@ -264,6 +259,11 @@ void TWalker::Pop()
 }
 
 }  // namespace
+
+bool IsPictureName(const std::string& name)
+{
+    return HasExtension(name, ".jpg") || HasExtension(name, ".bmp");
+}
 
 TMyThread::TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder)
     : FList(list), FRootFolder(rootFolder)

@@ -7,6 +7,9 @@
 
 class TPictureList;
 
+// Whether the search lists a file of this name: ".jpg" or ".bmp", any case.
+bool IsPictureName(const std::string& name);
+
 // The picture search: walks a folder tree on its own thread and fills the
 // picture list with every ".jpg" and ".bmp" file (any case) found in it.
 class TMyThread : public QThread {

@@ -325,7 +325,7 @@ public:
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }
     void Terminate() override { QCoreApplication::quit(); }
-    void OpenFolder(const std::string&) override {}
+    void OpenFolder(const std::string&, const std::string&) override {}
 };
 
 std::unique_ptr<TF_Form> MakeForm(TDesktop& desktop, const std::string& folder, const std::string& programFolder,

@@ -254,6 +254,7 @@ TEST(KeyTable, EachKeyDoesWhatItsRowSays)
         {VK_F, true, TKeyAction::StepForward},  {VK_DOWN, false, TKeyAction::PreviousFolder},
         {VK_UP, false, TKeyAction::NextFolder}, {VK_SPACE, false, TKeyAction::TogglePause},
         {VK_S, false, TKeyAction::ToggleMusic}, {VK_S, true, TKeyAction::ToggleMusic},
+        {VK_Q, false, TKeyAction::End},         {VK_Q, true, TKeyAction::End},
         {'A', false, TKeyAction::None},         {0, false, TKeyAction::None},
     };
     for (const TCase& c : cases)
@@ -267,6 +268,7 @@ TEST(KeyTable, QtKeysMapToTheirVirtualKeyCodes)
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Space), VK_SPACE);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_F), VK_F);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_B), VK_B);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Q), VK_Q);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Return), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "SlideShow.h"
 
+#include "Deadline.h"
 #include "Fixtures.h"
 #include "PictureList.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 // A list of pictures whose files the test says exist or not.
 struct TListedShow {
-    explicit TListedShow(int count, bool loop = true)
+    explicit TListedShow(int count, bool loop = true, const std::string& startPicture = "")
     {
         for (int i = 0; i < count; ++i)
             List.Add(i < count / 2 ? "/a/" : "/b/", "f" + std::to_string(i) + ".jpg");
@@ -27,6 +28,7 @@ struct TListedShow {
         TSlideShowSettings settings;
         settings.Loop = loop;
         settings.DecodeAhead = false;
+        settings.StartPicture = startPicture;
         Show = std::make_unique<TSlideShow>(
             List, settings, [this](bool awake) { Awake.push_back(awake); },
             [this](const std::string& path) { return !Gone.count(path); });
@@ -182,6 +184,61 @@ TEST(SlideShow, AStepShowsThePictureDecodedAheadOrLoadsItAndTheLastStepAsksForNo
         EXPECT_FALSE(show.PreparingPicture());
         EXPECT_EQ(show.PreparedPicturePath(), "");
     }
+}
+
+TEST(SlideShow, AShowStartsAtItsStartPictureAndGoesOnInOrder)
+{
+    // Four pictures: /a/f0.jpg, /a/f1.jpg, /b/f2.jpg, /b/f3.jpg.
+    const struct {
+        const char* Start;
+        bool Loop;
+        std::vector<int> Shown;
+        TIndexStepResult Last;
+    } cases[] = {
+        {"/b/f2.jpg", true, {2, 3, 0, 1, 2, 3}, TIndexStepResult::Show},
+        // With LOOP off the show ends after the last picture, wherever it began.
+        {"/b/f2.jpg", false, {2, 3}, TIndexStepResult::EndOfShow},
+        {"/b/f3.jpg", false, {3}, TIndexStepResult::EndOfShow},
+        {"/a/f0.jpg", false, {0, 1, 2, 3}, TIndexStepResult::EndOfShow},
+        // A start picture the search did not list: the first.
+        {"/c/f9.jpg", false, {0, 1, 2, 3}, TIndexStepResult::EndOfShow},
+        {"", false, {0, 1, 2, 3}, TIndexStepResult::EndOfShow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + (c.Loop ? " LOOP on" : " LOOP off"));
+        TListedShow show(4, c.Loop, c.Start);
+        TIndexStepResult last{};
+        EXPECT_EQ(show.Run(6, last), c.Shown);
+        EXPECT_EQ(last, c.Last);
+    }
+}
+
+TEST(SlideShow, TheStartPictureIsTheOneDecodedAhead)
+{
+    TTempFolder folder;
+    WriteJpeg(folder.File("a.jpg"), 64, 48, SolidPattern(0xFF0000));
+    WriteJpeg(folder.File("b.jpg"), 64, 48, SolidPattern(0x0000FF));
+    TPictureList list;
+    list.Add(folder.Text(), "a.jpg");
+    list.Add(folder.Text(), "b.jpg");
+    list.Finish();
+    TSlideShowSettings settings;
+    settings.Width = 100;
+    settings.Height = 75;
+    settings.StartPicture = folder.Text() + "b.jpg";
+    TSlideShow show(list, settings);
+    show.PrepareFirstPicture();
+    ASSERT_TRUE(WaitUntil([&] { return !show.PreparedPicturePath().empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(show.PreparedPicturePath(), folder.Text() + "b.jpg");
+    show.Begin();
+    ASSERT_EQ(show.Step(), TIndexStepResult::Show);
+    EXPECT_EQ(show.Position().FCurrentIndex, 1);
+    QImage offscreen(100, 75, QImage::Format_RGB32);
+    offscreen.fill(0xFF000000u);
+    TQuietLines lines;
+    show.ComposePicture(offscreen, lines);
+    EXPECT_GT(qBlue(offscreen.pixel(50, 37)), 200);
+    EXPECT_EQ(show.PreparedPicturesShown(), 1);
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +87,8 @@ TEST_F(InstalledTree, HoldsTheProgramAndItsDesktopFiles)
     for (const std::string& path :
          {std::string("bin/pexaro"), "share/applications/" + kAppId + ".desktop",
           "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
-          "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1")})
+          "share/icons/hicolor/256x256/apps/" + kAppId + ".png", std::string("share/man/man1/pexaro.1.gz"),
+          std::string("share/doc/pexaro/copyright"), std::string("share/doc/pexaro/changelog.gz")})
         EXPECT_TRUE(fs::is_regular_file(Installed(path))) << path;
     // Only what a user needs: no tools, no tests.
     std::vector<std::string> programs;
@@ -104,9 +108,9 @@ TEST_F(InstalledTree, TheDesktopEntryAndTheMetainfoValidate)
 
     std::ifstream in(Installed("share/applications/" + kAppId + ".desktop"));
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const char* line :
-         {"Exec=pexaro %f\n", "MimeType=inode/directory;\n", "Categories=Graphics;Viewer;\n",
-          "Icon=io.github.pexaro.Pexaro\n", "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
+    for (const char* line : {"Exec=pexaro %f\n", "MimeType=image/jpeg;image/bmp;\n", "Categories=Graphics;Viewer;\n",
+                             "Icon=io.github.pexaro.Pexaro\n", "StartupWMClass=io.github.pexaro.Pexaro\n",
+                             "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
@@ -116,20 +120,50 @@ TEST_F(InstalledTree, TheManualPageRendersAndNamesTheSettingsOrder)
     environment.insert("MANWIDTH", "80");
     environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MAN_KEEP_FORMATTING", "0");
-    const TRun man = RunProgram("man", {"--warnings", "-l", Q(Installed("share/man/man1/pexaro.1"))}, environment);
+    const TRun man = RunProgram("man", {"--warnings", "-l", Q(Installed("share/man/man1/pexaro.1.gz"))}, environment);
     EXPECT_EQ(man.ExitCode, 0) << man.Errors;
     EXPECT_EQ(man.Errors, "") << "the page has roff warnings";
-    // Bold and underlined words come as overstrikes ("p\bp"): keep the last of each.
+    // Bold and underlined words come as overstrikes ("p\bp"): keep the last
+    // of each. Runs of spaces and line breaks count as one space, so that
+    // words the page fills onto two lines are still found.
     std::string text;
     for (char c : man.Output) {
         if (c == '\b' && !text.empty())
             text.pop_back();
+        else if (c == ' ' || c == '\n')
+            text += text.empty() || text.back() == ' ' ? "" : " ";
         else
             text += c;
     }
     for (const char* wanted : {"PEXARO(1)", "Pexaro " PEXARO_VERSION, "--version", "pexaro.ini", "XDG_CONFIG_HOME",
-                               "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP"})
+                               "~/.config/pexaro/", "Shift+Esc", "SOUND_LOOP", "XDG_PICTURES_DIR", "EXIT STATUS",
+                               // The Japanese captions, in a UTF-8 locale, and the page says they need one.
+                               "ファイル検索中", "画像がありません", "UTF-8 locale"})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
+}
+
+// The licence in Debian's machine-readable form, from LICENSE, and the
+// AppStream release on the day of the commit that made the version.
+TEST_F(InstalledTree, TheLicenceAndTheReleaseDateAreTheProjects)
+{
+    std::ifstream in(Installed("share/doc/pexaro/copyright"));
+    const std::string copyright{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("Files: *\nCopyright: 2026 The Pexaro developers\nLicense: Expat\n"), std::string::npos);
+    EXPECT_NE(copyright.find(" Permission is hereby granted, free of charge,"), std::string::npos);
+
+    std::ifstream metainfoIn(Installed("share/metainfo/" + kAppId + ".metainfo.xml"));
+    const std::string metainfo{std::istreambuf_iterator<char>(metainfoIn), std::istreambuf_iterator<char>()};
+    EXPECT_NE(metainfo.find("<project_license>MIT</project_license>"), std::string::npos);
+    const TRun git = RunProgram("git", {"-C", PEXARO_SOURCE_DIR, "log", "--format=%cs",
+                                        "-Sproject(Pexaro VERSION " PEXARO_VERSION " ", "--", "CMakeLists.txt"});
+    if (git.ExitCode != 0 || git.Output.empty())
+        GTEST_SKIP() << "not a git checkout: the version's commit is unknown";
+    // The oldest commit with this version line is the one that made it.
+    std::string day = git.Output.substr(0, git.Output.size() - 1);
+    day = day.substr(day.rfind('\n') + 1);
+    EXPECT_NE(metainfo.find("<release version=\"" PEXARO_VERSION "\" date=\"" + day + "\"/>"), std::string::npos)
+        << "the release date is not " << day << ", the day of the version's commit (desktop/changelog)";
 }
 
 TEST_F(InstalledTree, TheIconsLoad)
@@ -168,6 +202,154 @@ TEST_F(InstalledTree, HelpAndVersionPrintWithoutAWindowSystem)
     EXPECT_NE(help.Output.find("Usage: "), std::string::npos);
     EXPECT_NE(help.Output.find("--version"), std::string::npos);
     EXPECT_NE(help.Output.find("FOLDER"), std::string::npos);
+    EXPECT_NE(help.Output.find("PICTURE"), std::string::npos);
+    EXPECT_NE(help.Output.find("XDG_PICTURES_DIR"), std::string::npos);
+}
+
+// Without a window system the program cannot start: one line says which
+// display was tried, and the status says it could not start (not a core
+// dump).
+TEST_F(InstalledTree, WithoutADisplayOneLineSaysSoAndTheStatusIsOne)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("red.jpg"), 80, 60, SolidPattern(0xFF0000));
+    const struct {
+        const char* Display;
+        const char* Line;
+    } cases[] = {
+        {"", "pexaro: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set): "},
+        // A display nobody serves.
+        {":4242", "pexaro: cannot open a display (DISPLAY=:4242, WAYLAND_DISPLAY not set): "},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            environment.remove(name);
+        if (*c.Display)
+            environment.insert("DISPLAY", c.Display);
+        const TRun run = RunProgram(Q(Installed("bin/pexaro")), {Q(pictures.Path())}, environment);
+        EXPECT_EQ(run.ExitCode, 1) << c.Display << ": " << run.Errors;
+        EXPECT_EQ(run.Errors.rfind(c.Line, 0), 0u) << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+        EXPECT_NE(run.Errors.find("DISPLAY naming a running X server"), std::string::npos) << run.Errors;
+    }
+}
+
+// The installed program as a new user meets it: a home of the test's own
+// with the user's folders named in ~/.config/user-dirs.dirs, no session bus,
+// and an Xvfb of the test's own, looked at through a second Qt program of the
+// test's (this one has no window system of its own).
+class InstalledShow : public InstalledTree {
+protected:
+    void SetUp() override
+    {
+        InstalledTree::SetUp();
+        ::chmod(Runtime.Path().c_str(), 0700);
+        std::filesystem::create_directories(Home.File(".config/pexaro"));
+        std::ofstream(Home.File(".config/user-dirs.dirs")) << "XDG_PICTURES_DIR=\"$HOME/Photos\"\n";
+        // Something to find in the executable's folder, which an installed
+        // program must not show.
+        WriteJpeg(Installed("bin/beside.jpg"), 320, 240, SolidPattern(0xFFFF00));
+        Xvfb = std::make_unique<TXvfb>(800, 600);
+        ASSERT_FALSE(Xvfb->Display().empty()) << "cannot start Xvfb";
+        Environment.insert("PATH", qEnvironmentVariable("PATH"));
+        Environment.insert("HOME", Q(Home.Path()));
+        Environment.insert("XDG_RUNTIME_DIR", Q(Runtime.Path()));
+        Environment.insert("DISPLAY", Q(Xvfb->Display()));
+        Environment.insert("QT_QPA_PLATFORM", "xcb");
+        Environment.insert("LANG", "C.UTF-8");
+        Environment.insert("SDL_AUDIODRIVER", "dummy");
+        Environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    }
+
+    void Start(const QStringList& arguments, const std::string& ini = "[DEF]\nTIME=1\nBUTTON=1\n")
+    {
+        std::ofstream(Home.File(".config/pexaro/pexaro.ini")) << ini;
+        Show.setProcessEnvironment(Environment);
+        Show.setChildProcessModifier(EndWithTheTest);
+        Show.start(Q(Installed("bin/pexaro")), arguments);
+        ASSERT_TRUE(Show.waitForStarted(10000));
+    }
+
+    // The colour in the middle of the screen, once it is one of colours;
+    // 0 when none came within a minute.
+    QRgb WaitForColour(const std::vector<QRgb>& colours)
+    {
+        QRgb seen = 0;
+        WaitUntil(
+            [&] {
+                RunProgram(PEXARO_GRAB_SCREEN, {Q(Shot.File("shot.png"))}, Environment);
+                const QImage shot(Q(Shot.File("shot.png")));
+                if (shot.isNull())
+                    return false;
+                const QRgb centre = shot.pixel(400, 300);
+                for (QRgb colour : colours)
+                    if (std::abs(qRed(centre) - qRed(colour)) < 40 && std::abs(qGreen(centre) - qGreen(colour)) < 40 &&
+                        std::abs(qBlue(centre) - qBlue(colour)) < 40)
+                        seen = colour;
+                return seen != 0;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(50));
+        return seen;
+    }
+
+    void TearDown() override
+    {
+        if (Show.state() != QProcess::NotRunning) {
+            Show.kill();
+            Show.waitForFinished(10000);
+        }
+    }
+
+    TTempFolder Home;
+    TTempFolder Runtime;
+    TTempFolder Shot;
+    std::unique_ptr<TXvfb> Xvfb;
+    QProcessEnvironment Environment;
+    QProcess Show;
+};
+
+constexpr QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255), kYellow = qRgb(255, 255, 0);
+
+TEST_F(InstalledShow, WithoutAnArgumentItShowsTheUsersPictures)
+{
+    std::filesystem::create_directories(Home.File("Photos/2024"));
+    WriteJpeg(Home.File("Photos/2024/green.jpg"), 320, 240, SolidPattern(0x00FF00));
+    Start({});
+    EXPECT_EQ(WaitForColour({kGreen, kYellow}), kGreen) << "the show was not of XDG_PICTURES_DIR";
+    EXPECT_EQ(Show.state(), QProcess::Running);
+}
+
+// What a file manager's "Open with" passes: the picture's own colour first,
+// then the next picture of its folder in order.
+TEST_F(InstalledShow, APictureStartsTheShowThereAndItGoesOnInOrder)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("1.jpg"), 320, 240, SolidPattern(0xFF0000));
+    WriteJpeg(pictures.File("2.jpg"), 320, 240, SolidPattern(0x00FF00));
+    WriteJpeg(pictures.File("3.jpg"), 320, 240, SolidPattern(0x0000FF));
+    Start({Q(pictures.File("2.jpg"))});
+    EXPECT_EQ(WaitForColour({kRed, kGreen, kBlue, kYellow}), kGreen);
+    EXPECT_EQ(WaitForColour({kRed, kBlue, kYellow}), kBlue);
+    EXPECT_EQ(WaitForColour({kRed, kGreen, kYellow}), kRed);
+}
+
+// A folder that is not there: one line says which folder is shown instead;
+// that one (the home, without a pictures folder) has no picture, and after
+// the message the status says so.
+TEST_F(InstalledShow, AMissingFolderIsNamedOnStandardErrorAndTheStatusTellsNoPictures)
+{
+    Start({Q(Home.File("gone"))});
+    const std::string message = WaitForWindow("^終了$", std::chrono::seconds(60), Xvfb->Display());
+    ASSERT_FALSE(message.empty()) << "the message 画像がありません never appeared";
+    const TRunOutcome key =
+        RunWithin({"env", "DISPLAY=" + Xvfb->Display(), "xdotool", "windowfocus", "--sync", message, "key", "Return"});
+    ASSERT_TRUE(key.Succeeded()) << key.Describe();
+    ASSERT_TRUE(Show.waitForFinished(20000));
+    EXPECT_EQ(Show.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Show.exitCode(), 2);
+    EXPECT_EQ(Show.readAllStandardError().toStdString(),
+              "pexaro: \"" + Home.File("gone") + "\" does not exist; showing " + Home.Text() + " instead\n");
 }
 
 // The package as cpack makes it from this build: its control data, then its

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -131,6 +132,9 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         environment.insert("SDL_AUDIODRIVER", "dummy");
+        // A desktop session's locale: window names outside Latin-1 (the
+        // message boxes' captions) reach the X server readable only in one.
+        environment.insert("LANG", "C.UTF-8");
         if (!busAddress.isEmpty())
             environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         for (const auto& [name, value] : extra)
@@ -138,7 +142,9 @@ protected:
         Program.setProcessEnvironment(environment);
         Program.setProcessChannelMode(QProcess::SeparateChannels);
         Program.setChildProcessModifier(EndWithTheTest);
-        Program.start(PEXARO_PROGRAM, {QString::fromStdString(Pictures.Path())});
+        Program.setWorkingDirectory(WorkingFolder);
+        Program.start(PEXARO_PROGRAM,
+                      Arguments.isEmpty() ? QStringList{QString::fromStdString(Pictures.Path())} : Arguments);
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
 
@@ -156,6 +162,9 @@ protected:
     TTempFolder Home;
     TTempFolder Runtime;
     QProcess Program;
+    // The program's arguments (empty: Pictures) and working folder (empty: the test's).
+    QStringList Arguments;
+    QString WorkingFolder;
 };
 
 TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
@@ -173,6 +182,36 @@ TEST_F(DesktopProgramTest, TheShowCoversThePrimaryMonitorWhereverItIs)
         EXPECT_FALSE(Near(shot.pixel(outside), kRed)) << outside.x() << "," << outside.y();
 }
 
+// A show without pictures ends with its message and a status a script can
+// tell from the end of a show.
+TEST_F(DesktopProgramTest, NoPicturesEndsWithTheMessageAndStatusTwo)
+{
+    Start("[DEF]\n", {});
+    const std::string message = WaitForWindow("^終了$", std::chrono::seconds(60));
+    ASSERT_FALSE(message.empty()) << "the message 画像がありません never appeared";
+    const TRunOutcome focus = RunWithin({"xdotool", "windowfocus", "--sync", message, "key", "Return"});
+    ASSERT_TRUE(focus.Succeeded()) << focus.Describe();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 2);
+}
+
+// Docks match a window to its desktop entry by the window's class, which
+// must be the entry's id (the entry says so in StartupWMClass).
+TEST_F(DesktopProgramTest, TheWindowsClassIsTheDesktopEntrysId)
+{
+    WriteJpeg(Pictures.File("red.jpg"), 320, 240, SolidPattern(0xFF0000));
+    Start("[DEF]\nBUTTON=1\n", {});
+    const std::string id = WaitForWindow("^Pexaro Ver2$", std::chrono::seconds(60));
+    ASSERT_FALSE(id.empty()) << "the show's window never appeared";
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(gDisplay, std::stoul(id), &hint));
+    EXPECT_STREQ(hint.res_class, "io.github.pexaro.Pexaro");
+    EXPECT_STREQ(hint.res_name, "pexaro");
+    XFree(hint.res_class);
+    XFree(hint.res_name);
+}
+
 // Two pictures, so that the show runs on; the second keeps a long interval
 // from ending anything during the test.
 void TwoPictures(const TTempFolder& folder)
@@ -184,7 +223,7 @@ void TwoPictures(const TTempFolder& folder)
 TEST_F(DesktopProgramTest, TheScreenStaysAwakeWhileTheShowRunsAndNotWhilePaused)
 {
     TSessionBus bus;
-    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TRecordingService service(FAKE_SCREENSAVER, bus.Address());
     TwoPictures(Pictures);
     Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
     ASSERT_TRUE(service.WaitForCalls(1)) << "the show never asked";
@@ -211,7 +250,7 @@ TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         TSessionBus bus;
-        TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+        TRecordingService service(FAKE_SCREENSAVER, bus.Address());
         TwoPictures(Pictures);
         Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
         ASSERT_TRUE(service.WaitForCalls(1)) << signal;
@@ -226,7 +265,7 @@ TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
 TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
 {
     TSessionBus bus;
-    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TRecordingService service(FAKE_SCREENSAVER, bus.Address());
     WriteJpeg(Pictures.File("a.jpg"), 320, 240, SolidPattern(0xFF0000));
     std::ofstream(Pictures.File("b.bmp")) << "not a bitmap";
     Start("[DEF]\nTIME=1\nBUTTON=1\n", bus.Address());
@@ -274,6 +313,139 @@ TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)
     EXPECT_EQ(Program.readAllStandardError().toStdString(), "");
     XSetScreenSaver(gDisplay, 0, 0, DefaultBlanking, DefaultExposures);
     XSync(gDisplay, False);
+}
+
+// The pointer as the X server draws it now: whether every pixel of it is
+// transparent, and the picture of it.
+std::pair<bool, QImage> PointerLook()
+{
+    XFixesCursorImage* cursor = XFixesGetCursorImage(gDisplay);
+    if (!cursor)
+        return {false, {}};
+    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32);
+    bool blank = true;
+    for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x) {
+            const auto pixel = static_cast<QRgb>(cursor->pixels[y * cursor->width + x]);
+            image.setPixel(x, y, pixel);
+            blank = blank && qAlpha(pixel) == 0;
+        }
+    XFree(cursor);
+    return {blank, image};
+}
+
+TEST_F(DesktopProgramTest, ThePointerLeavesThePictureAtRestAndComesBackOnAMove)
+{
+    int event = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(gDisplay, &event, &error)) << "the X server has no XFixes";
+    WriteJpeg(Pictures.File("red.jpg"), kPrimaryWidth, kPrimaryHeight, SolidPattern(0xFF0000));
+    Start("[DEF]\nTIME=20\nBUTTON=1\n", {});
+    auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+    ASSERT_TRUE(seen) << "the picture never appeared";
+    const auto blank = [] { return PointerLook().first; };
+    for (const auto& [x, y] : {std::pair{"800", "400"}, std::pair{"900", "500"}}) {
+        const TRunOutcome move = RunWithin({"xdotool", "mousemove", "--sync", x, y});
+        ASSERT_TRUE(move.Succeeded()) << move.Describe();
+        const auto moved = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return !blank(); }, std::chrono::seconds(10)))
+            << "the pointer did not come back on a move to " << x << ", " << y;
+        PointerLook().second.save("/tmp/pexaro-desktop-pointer-shown.png");
+        ASSERT_TRUE(WaitUntil(blank, std::chrono::seconds(10))) << "the pointer stayed over the picture";
+        const auto rested = std::chrono::steady_clock::now() - moved;
+        EXPECT_GE(rested, std::chrono::milliseconds(1900)) << "hidden before two seconds at rest";
+        PointerLook().second.save("/tmp/pexaro-desktop-pointer-hidden.png");
+    }
+    EXPECT_EQ(Program.state(), QProcess::Running);
+}
+
+// Shift+Esc hands the folder of the picture on screen to the file manager.
+// The folder is given relative to the working folder and has a space in its
+// name, so the URIs must be made absolute and encoded. xdg-open, first on
+// PATH, records what it is given instead of opening anything.
+class FolderOpeningTest : public DesktopProgramTest {
+protected:
+    void SetUp() override
+    {
+        DesktopProgramTest::SetUp();
+        std::filesystem::create_directories(Pictures.File("Photos 2024"));
+        WriteJpeg(Pictures.File("Photos 2024/a.jpg"), 320, 240, SolidPattern(0xFF0000));
+        std::filesystem::create_directories(Tools.File("bin"));
+        std::ofstream(Tools.File("bin/xdg-open"))
+            << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Tools.File("xdg-open.log") << "'\n";
+        ::chmod(Tools.File("bin/xdg-open").c_str(), 0755);
+        WorkingFolder = QString::fromStdString(Pictures.Path());
+        Arguments = {"Photos 2024"};
+    }
+
+    // Shows the picture, presses Shift+Esc and waits for the end.
+    void OpenTheFolder(const QString& busAddress)
+    {
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", busAddress,
+              {{"PATH", QString::fromStdString(Tools.File("bin")) + ":" + qEnvironmentVariable("PATH")}});
+        auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
+        ASSERT_TRUE(seen) << "the picture never appeared";
+        // Shift is let go after Esc, as the show looks at it when Esc is
+        // released (xdotool's "shift+Escape" lets go of Shift first).
+        const TRunOutcome keys = RunWithin({"xdotool", "keydown", "shift", "key", "Escape", "keyup", "shift"});
+        ASSERT_TRUE(keys.Succeeded()) << keys.Describe();
+        ASSERT_TRUE(Ended()) << "Shift+Esc did not end the show";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+
+    std::string XdgOpenLog() const
+    {
+        std::ifstream in(Tools.File("xdg-open.log"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string Uri(const std::string& relative) const { return "file://" + Pictures.Path() + "/" + relative; }
+
+    TTempFolder Tools;
+};
+
+TEST_F(FolderOpeningTest, TheSessionsFileManagerShowsThePictureSelected)
+{
+    TSessionBus bus;
+    TRecordingService fileManager(FAKE_FILEMANAGER, bus.Address());
+    OpenTheFolder(bus.Address());
+    EXPECT_EQ(fileManager.Calls(),
+              QStringList{QString::fromStdString("ShowItems " + Uri("Photos%202024/a.jpg") + " startup=")});
+    EXPECT_EQ(XdgOpenLog(), "") << "xdg-open was run although the file manager answered";
+}
+
+TEST_F(FolderOpeningTest, WithoutAFileManagerServiceXdgOpenGetsTheFoldersAbsoluteUri)
+{
+    TSessionBus bus;
+    for (const QString& address : {bus.Address(), QString()}) {
+        SCOPED_TRACE(address.isEmpty() ? "no session bus" : "a bus without a file manager");
+        std::filesystem::remove(Tools.File("xdg-open.log"));
+        OpenTheFolder(address);
+        EXPECT_TRUE(WaitUntil([&] { return !XdgOpenLog().empty(); }, std::chrono::seconds(20)))
+            << "xdg-open was not run";
+        EXPECT_EQ(XdgOpenLog(), Uri("Photos%202024") + "\n");
+    }
+}
+
+// A machine where folders open with this program (an older package declared
+// them): xdg-open would start another show, so the folder is not handed on.
+TEST_F(FolderOpeningTest, AFolderIsNeverHandedToThisProgram)
+{
+    if (!OnPath("xdg-mime"))
+        PEXARO_SKIP_UNLESS_CI("xdg-mime is needed (Debian package xdg-utils)");
+    std::ofstream(Home.File(".config/mimeapps.list"))
+        << "[Default Applications]\ninode/directory=io.github.pexaro.Pexaro.desktop\n";
+    // The program's own entry, installed for the user, as older ones were:
+    // offered for folders.
+    std::filesystem::create_directories(Home.File(".local/share/applications"));
+    std::ofstream(Home.File(".local/share/applications/io.github.pexaro.Pexaro.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Pexaro\nExec=" PEXARO_PROGRAM " %f\n"
+        << "MimeType=inode/directory;\n";
+    OpenTheFolder({});
+    EXPECT_EQ(XdgOpenLog(), "");
+    EXPECT_EQ(Program.readAllStandardError().toStdString(),
+              "pexaro: the folder is not opened: the desktop's default program for folders is Pexaro itself "
+              "(xdg-mime default FILE-MANAGER.desktop inode/directory names another)\n");
 }
 
 // Weston's X11 back end shows its one output as a window at the origin of the

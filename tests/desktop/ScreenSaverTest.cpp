@@ -47,7 +47,7 @@ private:
 TEST(ScreenSaverInhibitor, AsksTheServiceOnceAndLetsGoWithItsCookie)
 {
     TSessionBus bus;
-    TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+    TRecordingService service(FAKE_SCREENSAVER, bus.Address());
     TEnvironment environment;
     environment.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8().constData());
     {

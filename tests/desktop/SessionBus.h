@@ -1,7 +1,8 @@
 #pragma once
 
 // A session bus of the test's own (dbus-daemon with a configuration that
-// knows no services) and, on it, the recording screen saver service.
+// knows no services) and, on it, the recording services the tests write
+// from the freedesktop interfaces (the screen saver, the file manager).
 
 #include "Deadline.h"
 #include "TempFolder.h"
@@ -62,10 +63,11 @@ private:
     QString FAddress;
 };
 
-// The recording service (fake-screensaver) on a bus; its calls, one per line.
-class TScreenSaverService {
+// A recording service (fake-screensaver, fake-filemanager) on a bus; its
+// calls, one per line.
+class TRecordingService {
 public:
-    TScreenSaverService(const QString& program, const QString& busAddress)
+    TRecordingService(const QString& program, const QString& busAddress)
     {
         FLogPath = QString::fromStdString(FFolder.File("calls.log"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -75,20 +77,20 @@ public:
         FService.setChildProcessModifier(EndWithTheTest);
         FService.start(program, {FLogPath});
         if (!FService.waitForStarted(10000))
-            throw std::runtime_error("cannot start the screen saver service");
+            throw std::runtime_error("cannot start " + program.toStdString());
         const QDeadlineTimer told(10000);
         while (!FService.canReadLine() && FService.waitForReadyRead(static_cast<int>(told.remainingTime()))) {
         }
         if (FService.readLine().trimmed() != "ready")
-            throw std::runtime_error("the screen saver service did not take its name");
+            throw std::runtime_error(program.toStdString() + " did not take its name");
     }
-    ~TScreenSaverService()
+    ~TRecordingService()
     {
         FService.terminate();
         FService.waitForFinished(5000);
     }
-    TScreenSaverService(const TScreenSaverService&) = delete;
-    TScreenSaverService& operator=(const TScreenSaverService&) = delete;
+    TRecordingService(const TRecordingService&) = delete;
+    TRecordingService& operator=(const TRecordingService&) = delete;
 
     // The calls so far, each line's first word and its arguments.
     QStringList Calls() const
@@ -99,7 +101,7 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Just the first words ("Inhibit", "UnInhibit", "Gone").
+    // Just the first words ("Inhibit", "UnInhibit", "Gone", "ShowItems").
     QStringList Kinds() const
     {
         QStringList kinds;

@@ -4,6 +4,7 @@
 #include "Startup.h"
 #include "BackgroundMusic.h"
 #include "CommandLine.h"
+#include "FileManager.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "PictureList.h"
@@ -184,6 +185,147 @@ TEST(UserConfigFolder, FollowsTheXdgRules)
     EXPECT_EQ(UserConfigFolder("rel", "/h/"), "/h/.config/pexaro/");
     EXPECT_EQ(UserConfigFolder("", ""), "");
     EXPECT_EQ(UserConfigFolder("", "rel"), "");
+}
+
+// An installed tree as a package or `cmake --install` leaves it: bin/ with
+// share/applications/ beside it.
+class InstalledProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(Root.File("usr/bin"));
+        std::filesystem::create_directories(Root.File("usr/share/applications"));
+        std::ofstream(Root.File("usr/share/applications/io.github.pexaro.Pexaro.desktop")) << "[Desktop Entry]\n";
+    }
+    TTempFolder Root;
+};
+
+TEST_F(InstalledProgramTest, IsToldByItsFolderItsDesktopEntryAndNoSettingsBesideIt)
+{
+    const std::string id = "io.github.pexaro.Pexaro";
+    EXPECT_TRUE(IsInstalledProgram(Root.File("usr/bin/"), id));
+    EXPECT_TRUE(IsInstalledProgram(Root.File("usr/bin"), id));
+    // Another entry, or none: a program that is not this one's installation.
+    EXPECT_FALSE(IsInstalledProgram(Root.File("usr/bin/"), "other.App"));
+    std::filesystem::create_directories(Root.File("build/bin"));
+    EXPECT_FALSE(IsInstalledProgram(Root.File("build/bin/"), id));
+    // A folder not named bin, though the entry lies beside it.
+    std::filesystem::create_directories(Root.File("usr/package"));
+    EXPECT_FALSE(IsInstalledProgram(Root.File("usr/package/"), id));
+    std::filesystem::create_directories(Root.File("usr/sbin"));
+    EXPECT_FALSE(IsInstalledProgram(Root.File("usr/sbin/"), id));
+    // Settings of its own beside it: the program's folder rules.
+    std::ofstream(Root.File("usr/bin/pexaro.ini")) << "[DEF]\n";
+    EXPECT_FALSE(IsInstalledProgram(Root.File("usr/bin/"), id));
+}
+
+TEST(UserPicturesFolder, IsThePicturesLocationWhenItExistsElseHome)
+{
+    TTempFolder home;
+    std::filesystem::create_directories(home.File("Bilder"));
+    EXPECT_EQ(UserPicturesFolder(home.File("Bilder"), home.Path()), home.File("Bilder/"));
+    EXPECT_EQ(UserPicturesFolder(home.File("Pictures"), home.Path()), home.Text());
+    EXPECT_EQ(UserPicturesFolder("", home.Path()), home.Text());
+}
+
+TEST(ChooseStartFolder, AFolderAPictureOrTheFallbackWithANotice)
+{
+    TTempFolder root;
+    std::filesystem::create_directories(root.File("photos"));
+    WriteJpeg(root.File("photos/IMG_1.JPG"), 8, 8, SolidPattern(0xFF0000));
+    std::ofstream(root.File("photos/notes.txt")) << "text";
+    const std::string fallback = root.File("fallback");
+    const std::string photos = root.File("photos");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        bool Installed;
+        std::string Root, StartPicture, Notice;
+    } cases[] = {
+        {"no argument", {}, true, fallback + "/", "", ""},
+        {"an empty argument (the menu's %f)", {""}, true, fallback + "/", "", ""},
+        {"a folder", {photos, "ignored"}, true, photos + "/", "", ""},
+        {"a folder, run from the build", {photos + "/"}, false, photos + "/", "", ""},
+        {"a picture", {photos + "/IMG_1.JPG"}, true, photos + "/", photos + "/IMG_1.JPG", ""},
+        {"a picture, run from the build",
+         {photos + "/IMG_1.JPG"},
+         false,
+         fallback + "/",
+         "",
+         "pexaro: \"" + photos + "/IMG_1.JPG\" is not a folder; showing " + fallback + "/ instead\n"},
+        {"a file that is no picture",
+         {photos + "/notes.txt"},
+         true,
+         fallback + "/",
+         "",
+         "pexaro: \"" + photos + "/notes.txt\" is neither a folder nor a picture; showing " + fallback + "/ instead\n"},
+        {"a missing folder",
+         {root.File("gone")},
+         true,
+         fallback + "/",
+         "",
+         "pexaro: \"" + root.File("gone") + "\" does not exist; showing " + fallback + "/ instead\n"},
+        {"a missing folder, run from the build",
+         {root.File("gone")},
+         false,
+         fallback + "/",
+         "",
+         "pexaro: \"" + root.File("gone") + "\" does not exist; showing " + fallback + "/ instead\n"},
+        // A name cannot break the notice's line.
+        {"a line break in a name",
+         {root.File("a\nb")},
+         true,
+         fallback + "/",
+         "",
+         "pexaro: \"" + root.File("a?b") + "\" does not exist; showing " + fallback + "/ instead\n"},
+    };
+    for (const auto& c : cases) {
+        const TStartFolder start = ChooseStartFolder(c.Arguments, fallback, c.Installed);
+        EXPECT_EQ(start.Root, c.Root) << c.Name;
+        EXPECT_EQ(start.StartPicture, c.StartPicture) << c.Name;
+        EXPECT_EQ(start.Notice, c.Notice) << c.Name;
+    }
+
+    // A picture named without a folder is in the working folder.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(photos);
+    const TStartFolder bare = ChooseStartFolder({"IMG_1.JPG"}, fallback, true);
+    EXPECT_EQ(bare.Root, "./");
+    EXPECT_EQ(bare.StartPicture, "./IMG_1.JPG");
+    std::filesystem::current_path(working);
+}
+
+TEST(FileUri, IsAbsoluteCleanAndEncoded)
+{
+    const struct {
+        const char* Path;
+        const char* Uri;
+    } cases[] = {
+        {"/home/u/Photos/a.jpg", "file:///home/u/Photos/a.jpg"},
+        {"photos/2024", "file:///work/photos/2024"},
+        {"./photos//2024/", "file:///work/photos/2024"},
+        {"../up", "file:///work/../up"},
+        {".", "file:///work"},
+        {"/", "file:///"},
+        {"/a b/c#d?e%f", "file:///a%20b/c%23d%3Fe%25f"},
+        {"/写真/a-b_c.~", "file:///%E5%86%99%E7%9C%9F/a-b_c.~"},
+        // Bytes that are no UTF-8 reach the file as they are.
+        {"/\x82\xA0.jpg", "file:///%82%A0.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileUri(c.Path, "/work"), c.Uri) << c.Path;
+}
+
+TEST(NoDisplayText, NamesTheDisplayTriedAndHowToRunTheProgram)
+{
+    const std::string advice = "): start it from a desktop session, or with DISPLAY naming a running X server\n";
+    EXPECT_EQ(NoDisplayText("", "", ""),
+              "pexaro: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set" + advice);
+    EXPECT_EQ(NoDisplayText("", ":7", ""),
+              "pexaro: cannot open a display (DISPLAY=:7, WAYLAND_DISPLAY not set" + advice);
+    EXPECT_EQ(NoDisplayText("wayland", "", "wayland-1"),
+              "pexaro: cannot open a display (QT_QPA_PLATFORM=wayland, DISPLAY not set, WAYLAND_DISPLAY=wayland-1" +
+                  advice);
 }
 
 }  // namespace

@@ -260,22 +260,6 @@ void XInput(const std::string& arguments)
     ASSERT_TRUE(run.Succeeded()) << run.Describe();
 }
 
-// The id of a mapped window whose name matches the pattern, once there is
-// one; "" when none appeared within the limit.
-std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    std::string id;
-    WaitUntil(
-        [&] {
-            const TRunOutcome run = Xdotool("search --onlyvisible --name " + namePattern, std::chrono::seconds(5));
-            if (run.Succeeded() && !run.Output.empty())
-                id = run.Output.substr(0, run.Output.find('\n'));
-            return !id.empty();
-        },
-        limit, std::chrono::milliseconds(50));
-    return id;
-}
-
 TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
 {
     WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
@@ -306,6 +290,28 @@ TEST_F(ProgramTest, KeysAndMouseReachTheBorderlessWindow)
     EXPECT_TRUE(Program.waitForFinished(20000));
     EXPECT_EQ(Program.exitCode(), 0);
 }
+
+// The keys that end the show, as the X server delivers them: q and Ctrl+Q
+// end it as Esc does, with the same status.
+class EndKeyTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndKeyTest, EndsTheShow)
+{
+    WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    Start("[DEF]\nTIME=20\n", Pictures.Path());
+    ASSERT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400)}));
+    XInput(std::string("mousemove 512 400 key ") + GetParam());
+    ASSERT_TRUE(Program.waitForFinished(20000)) << GetParam() << " did not end the show";
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest, ::testing::Values("Escape", "q", "ctrl+q"),
+                         [](const ::testing::TestParamInfo<const char*>& key) {
+                             std::string name = key.param;
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
 
 TEST_F(ProgramTest, KeysPressedDuringATransitionAreHandledAfterItInOrder)
 {

@@ -31,7 +31,7 @@ class TQuietDesktop : public TDesktop {
 public:
     void ShowMessage(const std::string&, const std::string&, TIcon) override {}
     void Terminate() override {}
-    void OpenFolder(const std::string&) override {}
+    void OpenFolder(const std::string&, const std::string&) override {}
 };
 
 // The main window over an empty folder: its search runs in the background,

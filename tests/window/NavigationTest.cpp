@@ -243,6 +243,7 @@ TEST(Navigation, ShiftEscOpensTheCurrentFolderAndEnds)
     Release(&show.Form(), Qt::Key_Escape, Qt::ShiftModifier);
     ASSERT_EQ(show.Fixture.Desktop.OpenedFolders.size(), 1u);
     EXPECT_EQ(show.Fixture.Desktop.OpenedFolders[0], show.Root.Text() + "c");
+    EXPECT_EQ(show.Fixture.Desktop.SelectedPictures[0], show.Root.Text() + "c/1.jpg");
     EXPECT_EQ(show.Ended(), 1);
 }
 
@@ -250,6 +251,8 @@ TEST(Navigation, WaysToEnd)
 {
     const std::vector<std::pair<const char*, std::function<void(TF_Form&)>>> ways = {
         {"Esc", [](TF_Form& f) { Release(&f, Qt::Key_Escape); }},
+        {"q", [](TF_Form& f) { Release(&f, Qt::Key_Q); }},
+        {"Ctrl+Q", [](TF_Form& f) { Release(&f, Qt::Key_Q, Qt::ControlModifier); }},
         {"right click on the picture", [](TF_Form& f) { QTest::mouseClick(f.Image1, Qt::RightButton); }},
         {"right click on the window", [](TF_Form& f) { QTest::mouseClick(&f, Qt::RightButton); }},
         {"end button", [](TF_Form& f) { QTest::mouseClick(f.B_End, Qt::LeftButton); }},

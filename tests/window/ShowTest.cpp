@@ -219,6 +219,7 @@ TEST(Show, NoPicturesLeftEndsWithItsMessage)
         EXPECT_EQ(fixture.Desktop.Messages[0].Caption, "終了");
         EXPECT_EQ(fixture.Desktop.Terminations, 1);
         EXPECT_FALSE(fixture.Form->Timer2->isActive());
+        EXPECT_TRUE(fixture.Form->FoundNoPictures());
     }
 }
 
