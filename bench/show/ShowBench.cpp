@@ -3,14 +3,16 @@
 // beside a bare libjpeg decode and nearest-neighbour fit of the same files;
 // the time from a right-arrow key to the new picture presented, with and
 // without the picture decoded ahead; the time from launch to the first
-// picture; peak memory; and with ORIENTATION=ON, the 12MP pictures tagged to
-// be turned (orientation 6, 3 and 8) against the same pictures untagged.
+// picture; peak memory; with ORIENTATION=ON, the 12MP pictures tagged to
+// be turned (orientation 6, 3 and 8) against the same pictures untagged; and
+// the 12MP pictures without their end marker before a 2.5 GiB hole against
+// the same pictures as written.
 // Camera-like JPEGs are generated first.
 //
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
 //
-// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR]
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--holes-only]
 
 #include "Controls.h"
 #include "Desktop.h"
@@ -214,6 +216,23 @@ const TPictureSet Sets[] = {
     {"24MP", 6000, 4000, false},
     {"12MP-progressive", 4000, 3000, true},
 };
+
+// A copy of source without its end-of-image marker, followed by a hole of
+// 2.5 GiB: a file that is mostly never written, as a damaged download or a
+// hostile file can be.
+void WriteHoleCopy(const std::string& source, const std::string& target)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
+        static_cast<unsigned char>(bytes.back()) == 0xD9)
+        bytes.resize(bytes.size() - 2);
+    std::ofstream(target, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    if (truncate(target.c_str(), off_t(bytes.size()) + (off_t(5) << 29)) != 0)
+        std::exit(1);
+}
+
+const char* const HoleSets[] = {"12MP", "12MP-progressive"};
 
 // The 12MP set again with an orientation tag: a quarter turn each way and a
 // half turn, the cases a camera writes.
@@ -568,6 +587,10 @@ int main(int argc, char** argv)
     int pictures = 6;
     int rounds = 3;
     std::string root;
+    bool holesOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--holes-only") == 0)
+            holesOnly = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--pictures") == 0)
             pictures = std::max(2, std::atoi(argv[i + 1]));
@@ -617,7 +640,47 @@ int main(int argc, char** argv)
                                        startupFolder + name);
     }
 
+    for (const char* set : HoleSets) {
+        const std::string folder = root + "/" + set + "-hole";
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            if (!std::filesystem::exists(folder + name))
+                WriteHoleCopy(root + "/" + set + name, folder + name);
+        }
+    }
+
     const std::string steps = std::to_string(pictures * rounds);
+    // The end marker is where libjpeg stops reading; without it, it would
+    // read on through the hole looking for one. The show stops once the
+    // picture is out, so the hole should cost nothing.
+    std::printf("\nno end marker before a 2.5 GiB hole, against the same pictures as written\n"
+                "(ms per picture at TIME 0, EFFECT 0, PREVIEW OFF, fastest of %d rounds of %d pictures)\n",
+                rounds, pictures);
+    std::printf("%-18s %-16s %9s %9s %7s %9s\n", "pictures", "", "written", "hole", "ratio", "hole MB");
+    for (const char* set : HoleSets) {
+        for (const char* ahead : {"1", "0"}) {
+            double written = 1e300, hole = 1e300, holeMb = 0;
+            for (int round = 0; round < rounds; ++round) {
+                written =
+                    std::min(written, RunChild({"show", root + "/" + set, "0", ahead, std::to_string(pictures)})["ms"]);
+                auto r = RunChild({"show", root + "/" + set + "-hole", "0", ahead, std::to_string(pictures)});
+                hole = std::min(hole, r["ms"]);
+                holeMb = std::max(holeMb, r["peak_mb"]);
+            }
+            std::printf("%-18s %-16s %9.1f %9.1f %7.2f %9.0f\n", set,
+                        ahead[0] == '1' ? "decode-ahead" : "no decode-ahead", written, hole,
+                        written > 0 ? hole / written : 0, holeMb);
+            std::fflush(stdout);
+        }
+    }
+    if (holesOnly) {
+        if (ownFolder)
+            std::filesystem::remove_all(root);
+        return 0;
+    }
+
     std::printf("\nms per picture at TIME 0, EFFECT 0 (show: the window's own path; bare: libjpeg decode + fit)\n");
     std::printf("%-18s %-8s %9s %9s %9s %7s %7s %9s %9s %9s\n", "pictures", "PREVIEW", "bare", "ahead", "no-ahead",
                 "ahead/", "no-ah/", "bare MB", "ahead MB", "no-ah MB");
