@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AudioFixtures.h"
+#include "MidiLength.h"
 #include "TrackCheck.h"
 #include "TrackStream.h"
 
@@ -283,6 +287,31 @@ TEST(TrackCheck, ATrackAboveItsLimitIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ(TrackKindOf("/music/a.mp3"), TTrackKind::Mp3);
     EXPECT_EQ(TrackKindOf("/music/a.ogg"), TTrackKind::Other);
     EXPECT_NE(CheckTrack(TTrackKind::Other, TMemoryTrackBytes({1, 2, 3})).Refusal, "");
+}
+
+// Inputs the music fuzzer once found troublesome stay fixed: each is refused,
+// or passes with a stream made of what was checked.
+TEST(MusicFuzzRegressions, EveryInputIsRefusedOrCheckedCleanly)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::is_directory(PEXARO_FUZZ_REGRESSIONS_MUSIC));
+    static constexpr TTrackKind kinds[] = {TTrackKind::Wav, TTrackKind::Midi, TTrackKind::Mp3};
+    for (const auto& entry : fs::directory_iterator(PEXARO_FUZZ_REGRESSIONS_MUSIC)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "README.md")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const TBytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (input.empty())
+            continue;
+        const TBytes file(input.begin() + 1, input.end());
+        MidiSeconds(file.data(), file.size());
+        const TTrackCheck check = Check(kinds[input[0] % 3], file);
+        if (check.Refusal.empty()) {
+            EXPECT_LE(check.Stream.BodyOffset + check.Stream.BodyLength, file.size());
+            EXPECT_LE(check.Stream.Size(), file.size() + 44);
+        }
+    }
 }
 
 TEST(TrackStream, ReadsTheHeadThenTheBodyAndSeeksWithinTheStream)
