@@ -3,6 +3,7 @@
 // service, no bus at all, the ending signals, and a Wayland compositor. The
 // test starts its own Xvfb and looks at the screen through Xlib.
 
+#include "AudioFixtures.h"
 #include "Deadline.h"
 #include "Fixtures.h"
 #include "SessionBus.h"
@@ -329,6 +330,27 @@ TEST_F(DesktopProgramTest, ASignalWhileTheStartUpReportIsOpenEndsTheProgramClean
         EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << signal;
         EXPECT_EQ(Program.exitCode(), 0) << signal;
         // The show never began, so nothing was held.
+        EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit")) << signal;
+    }
+}
+
+// The music's report of a track that cannot be opened (a WAV of 0 channels,
+// which once killed the program) comes up at the first poll, over the show:
+// a signal then ends the program through its clean end, the screen let go.
+TEST_F(DesktopProgramTest, ASignalWhileTheMusicsReportIsOpenEndsTheProgramCleanly)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        TSessionBus bus;
+        TScreenSaverService service(FAKE_SCREENSAVER, bus.Address());
+        TwoPictures(Pictures);
+        std::filesystem::create_directories(Home.File(".config/pexaro"));
+        WriteFileBytes(Home.File(".config/pexaro/track.wav"), WavWithHeader({.Channels = 0, .BlockAlign = 2}));
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
+        ASSERT_TRUE(WaitFor(ReportIsShown)) << "no report of the track (" << signal << ")";
+        ::kill(static_cast<pid_t>(Program.processId()), signal);
+        ASSERT_TRUE(Ended()) << signal;
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(Program.exitCode(), 0) << signal;
         EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit")) << signal;
     }
 }
