@@ -13,11 +13,23 @@ namespace {
 // touch something of this kind.
 volatile sig_atomic_t gWriteEnd = -1;
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void SetDefaultActions()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
+}
 
 extern "C" void OnEndSignal(int)
 {
     const int saved = errno;
+    // sigaction may be called in a signal handler: the next signal of any
+    // of the kinds ends the program at once.
+    SetDefaultActions();
     const char byte = 1;
     if (gWriteEnd >= 0) {
         [[maybe_unused]] const ssize_t written = ::write(gWriteEnd, &byte, 1);
@@ -41,6 +53,8 @@ TEndOnSignals::TEndOnSignals(std::function<void()> onSignal, QObject* parent)
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
+    for (int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);
     // One-shot: the handler puts the default back before it runs.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int signal : kSignals)
@@ -51,11 +65,7 @@ TEndOnSignals::~TEndOnSignals()
 {
     if (FReadEnd < 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    SetDefaultActions();
     const int writeEnd = gWriteEnd;
     gWriteEnd = -1;
     ::close(writeEnd);

@@ -93,6 +93,21 @@ int main(int argc, char** argv)
     // keep the screen awake is let go on every way out of the program.
     TScreenSaverInhibitor screenSaver;
 
+    // SIGTERM, SIGINT and SIGHUP end the program as the end button does, from
+    // the start on: while the printers are first looked at, while the windows
+    // are made, during the search and while a message box is open. Before the
+    // main window exists, or while it is still being made, a signal closes
+    // the message box that is open and the program ends once the start-up
+    // has returned, without running the show.
+    TF_Form* form = nullptr;
+    bool endAsked = false;
+    TEndOnSignals endOnSignals([&] {
+        endAsked = true;
+        desktop.CloseMessages();
+        if (form)
+            RunGuarded(desktop, [&] { form->B_EndClick(); });
+    });
+
     // The printer object comes before the windows. Its first look at the
     // printers fails only when the printing system itself does, and then the
     // program cannot start.
@@ -102,8 +117,11 @@ int main(int argc, char** argv)
         RvPrinter = std::make_unique<TRvPrinter>(printerPlatform);
     } catch (const std::exception& error) {
         ShowErrorReport(desktop, error);
-        return kExitCannotStart;
+        // Told to end while the report was up: the end the user asked for.
+        return endAsked ? 0 : kExitCannotStart;
     }
+    if (endAsked)
+        return 0;
 
     // The application object has taken the window system's own arguments out.
     const TCommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
@@ -130,12 +148,13 @@ int main(int argc, char** argv)
     int result = 0;
     {
         auto F_Form = std::make_unique<TF_Form>(desktop, options);
+        form = F_Form.get();
+        // A signal while the window was being made found no window to end.
+        if (endAsked)
+            RunGuarded(desktop, [&] { F_Form->B_EndClick(); });
         auto F_Print = std::make_unique<TF_Print>(desktop, *RvPrinter);
         F_Form->SetPrintDialog(F_Print.get());
-        // SIGTERM and SIGINT end the program as the end button does, also
-        // during the search and while a message box is open.
-        TEndOnSignals endOnSignals([&] { RunGuarded(desktop, [&] { F_Form->B_EndClick(); }); });
-        if (!F_Form->Terminated()) {
+        if (!F_Form->Terminated() && !endAsked) {
             // A Wayland client cannot place its window: there the desktop is
             // asked for the full-screen state, which covers the screen.
             if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
@@ -149,6 +168,7 @@ int main(int argc, char** argv)
         }
         if (F_Form->FoundNoPictures())
             result = kExitNoPictures;
+        form = nullptr;
     }
     return result;
 }

@@ -72,16 +72,36 @@ template <class TStep>
     return 0;
 }
 
+// Whether nothing but a hole (bytes never written, read as zeros) lies from
+// offset to the end of the open file fd. A file system that does not track
+// holes reports everything as data.
+bool OnlyHoleFrom(int fd, std::uint64_t offset)
+{
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA) < 0 && errno == ENXIO;
+}
+
+bool AllZero(const JOCTET* bytes, std::size_t count)
+{
+    return std::all_of(bytes, bytes + count, [](JOCTET b) { return b == 0; });
+}
+
 // libjpeg's data source over an open regular file: reads at most the size
 // fstat gave at the open, so a file that grows while it is read, or a device
 // put in its place, cannot make the read go on. The end of the data (also
 // when the file was cut meanwhile) is libjpeg's usual warning and a fake
-// end-of-image marker, as in libjpeg's own stdio source.
+// end-of-image marker, as in libjpeg's own stdio source. A hole that runs to
+// the end of the file is its end too: zeros hold no marker, so libjpeg would
+// only read through them looking for one, gigabytes of a sparse file costing
+// seconds. Cancelled, when set, is asked before each read; a yes stops the
+// decoder there with a fatal error (WasCancelled tells it apart).
 struct TFileSource {
     jpeg_source_mgr Pub{};
     int Fd = -1;
+    std::uint64_t Offset = 0;
     std::uint64_t Remaining = 0;
     bool StartOfFile = true;
+    const std::function<bool()>* Cancelled = nullptr;
+    bool WasCancelled = false;
     std::unique_ptr<JOCTET[]> Buffer;
 
     static void Init(j_decompress_ptr) {}
@@ -89,11 +109,15 @@ struct TFileSource {
     static boolean Fill(j_decompress_ptr info)
     {
         auto* self = reinterpret_cast<TFileSource*>(info->src);
+        if (self->Cancelled && *self->Cancelled && (*self->Cancelled)()) {
+            self->WasCancelled = true;
+            ERREXIT(info, JERR_INPUT_EOF);
+        }
         ssize_t got = 0;
         if (self->Remaining > 0) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kJpegReadChunk, self->Remaining));
             do
-                got = ::read(self->Fd, self->Buffer.get(), want);
+                got = ::pread(self->Fd, self->Buffer.get(), want, static_cast<off_t>(self->Offset));
             while (got < 0 && errno == EINTR);
         }
         if (got <= 0) {
@@ -105,7 +129,12 @@ struct TFileSource {
             got = 2;
             self->Remaining = 0;
         } else {
+            self->Offset += static_cast<std::uint64_t>(got);
             self->Remaining -= static_cast<std::uint64_t>(got);
+            // Only zeros came: when the rest is a hole, this is the end.
+            if (self->Remaining > 0 && AllZero(self->Buffer.get(), static_cast<std::size_t>(got)) &&
+                OnlyHoleFrom(self->Fd, self->Offset))
+                self->Remaining = 0;
         }
         self->Pub.next_input_byte = self->Buffer.get();
         self->Pub.bytes_in_buffer = static_cast<std::size_t>(got);
@@ -126,10 +155,12 @@ struct TFileSource {
         }
         skip -= self->Pub.bytes_in_buffer;
         self->Pub.bytes_in_buffer = 0;
-        if (skip >= self->Remaining || ::lseek(self->Fd, static_cast<off_t>(skip), SEEK_CUR) < 0)
+        if (skip >= self->Remaining) {
             self->Remaining = 0;
-        else
+        } else {
+            self->Offset += skip;
             self->Remaining -= skip;
+        }
     }
 
     static void Term(j_decompress_ptr) {}
@@ -366,8 +397,9 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
         if (ReadRows(*state, rows, static_cast<int>(count)) == 0)
             break;
     }
-    if (const int code = Protected(state->Error, [info] { jpeg_finish_decompress(info); }))
-        throw EJpegError(code);
+    // Every row is out: what follows the last scan (the end marker, or
+    // whatever a damaged file holds instead) has nothing to add, so it is not
+    // read; the decoder goes with the state.
     return image;
 }
 
@@ -377,7 +409,16 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
         throw std::logic_error("TJpegPicture::DecodeInBands without a header read");
     const std::unique_ptr<TState> state = std::move(FState);
     auto* info = &state->Info;
-    Start(*state, 1);
+    // A multi-scan picture is read whole before its first row comes, so the
+    // cancel is also asked before every read of the file.
+    state->Source.Cancelled = &cancelled;
+    try {
+        Start(*state, 1);
+    } catch (const EJpegError&) {
+        if (state->Source.WasCancelled)
+            return false;
+        throw;
+    }
 
     const int width = static_cast<int>(info->output_width);
     const int height = static_cast<int>(info->output_height);
@@ -401,7 +442,14 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
         while (got < count) {
             for (int i = got; i < count; ++i)
                 pointers[i] = band.get() + std::size_t(i) * stride;
-            const int more = ReadRows(*state, pointers + got, count - got);
+            int more = 0;
+            try {
+                more = ReadRows(*state, pointers + got, count - got);
+            } catch (const EJpegError&) {
+                if (state->Source.WasCancelled)
+                    return false;
+                throw;
+            }
             if (more == 0)
                 break;
             got += more;
@@ -413,8 +461,7 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
         if (got < count)
             break;
     }
-    if (const int code = Protected(state->Error, [info] { jpeg_finish_decompress(info); }))
-        throw EJpegError(code);
+    // As in Decode, nothing after the last row is read.
     return true;
 }
 

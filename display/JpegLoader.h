@@ -58,7 +58,10 @@ public:
     // Decodes the picture at scale 1/scaleDenom (1 or 8; others as libjpeg
     // allows) into a Format_RGB32 image, in buffer when one is given. Call
     // once, after a successful header read. Warnings are ignored, so data that
-    // ends early gives a picture whose missing part is mid-gray. CMYK and YCCK
+    // ends early gives a picture whose missing part is mid-gray. Nothing after
+    // the last row is read (a missing end marker, and whatever lies after the
+    // picture, cost nothing), and a hole that runs to the end of the file
+    // counts as the end of the data. CMYK and YCCK
     // pictures (Adobe's inverted inks or plain) are converted to RGB. Throws
     // EJpegError on a fatal decoder error, and with libjpeg's out-of-memory
     // number (JERR_OUT_OF_MEMORY) at any scale when the declared size exceeds
@@ -70,9 +73,11 @@ public:
     // that the whole picture is never held: begin(width, height) once the
     // size is known, then rows(first, count, rowPointers) for each band, top
     // to bottom, as RGB32 pixels valid during the call. Returns false when
-    // cancelled (asked between bands) returned true, true at the end. Call
-    // once, after a successful header read; errors as Decode (no picture-size
-    // buffer is needed, so its out-of-memory case is libjpeg's own).
+    // cancelled (asked between bands and before every read of the file, so
+    // also while a multi-scan picture is read in) returned true, true at the
+    // end. Call once, after a successful header read; errors as Decode (no
+    // picture-size buffer is needed, so its out-of-memory case is libjpeg's
+    // own).
     using TBandBegin = std::function<void(int width, int height)>;
     using TBandRows = std::function<void(int first, int count, const unsigned char* const* rows)>;
     bool DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled = {});

@@ -70,6 +70,9 @@ void TBackgroundMusic::Timer3Timer()
 {
     if (FMusicFile.empty())
         return;
+    // A track opened in the background that could not be opened is reported
+    // here, once; the mode query fails from then on.
+    FPlayer.ReportFailure();
     if (FPlayer.Mode() != TMediaPlayer::TMPModes::Stopped)
         return;
     if (FPlayer.LastError() != TMediaPlayer::NoError)
@@ -83,6 +86,8 @@ void TBackgroundMusic::Timer3Timer()
 
 void TBackgroundMusic::TogglePause()
 {
+    // Why the track is not open, rather than that it is not.
+    FPlayer.ReportFailure();
     FPlayer.Pause();
 }
 

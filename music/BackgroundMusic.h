@@ -34,17 +34,22 @@ public:
     // it. Returns true when the track opened but did not start (B_play is then
     // disabled). An open error propagates (EPexaroError with the media layer's
     // text); the poll then does nothing, as the player reports no open track.
+    // With a player that opens in the background this returns at once, and
+    // an open error comes from the first poll after it is known.
     bool StartMusic();
 
-    // The track-advance poll, once a second: when the player reports the
-    // track stopped (and its mode query succeeded), opens and plays the next
-    // track, wrapping to the first with SOUND_LOOP on and staying silent after
-    // the last one with it off. An open error propagates; the music stops there.
+    // The track-advance poll, once a second: first raises, once, the error of
+    // a track the player failed to open in the background; then, when the
+    // player reports the track stopped (and its mode query succeeded), opens
+    // and plays the next track, wrapping to the first with SOUND_LOOP on and
+    // staying silent after the last one with it off. An open error propagates;
+    // the music stops there. Asks the player only for its state: it never
+    // waits on the media layer.
     void Timer3Timer();
 
-    // Pauses a playing track, resumes a paused one. Throws
-    // EPexaroError("MCI デバイスがありません") when no track is open, in
-    // particular when there is no music.
+    // Pauses a playing track, resumes a paused one. Raises a background open's
+    // error first, as the poll does. Throws EPexaroError("MCI デバイスがありません")
+    // when no track is open, in particular when there is no music.
     void TogglePause();
 
     // The music files found, valid until the next FindMusic (shown paths

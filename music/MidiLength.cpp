@@ -104,40 +104,44 @@ bool ReadTrack(TReader track, std::vector<TTempo>& tempos, std::uint64_t& endTic
 
 }  // namespace
 
-double MidiSeconds(const std::uint8_t* bytes, std::size_t size)
+std::optional<TMidiLayout> ReadMidiLayout(const std::uint8_t* bytes, std::size_t size)
 {
     TReader file{bytes, size};
     std::uint32_t id, length, format, tracks, division;
     if (!file.Big(4, id) || id != 0x4D546864 || !file.Big(4, length) || length < 6 || !file.Big(2, format) ||
         !file.Big(2, tracks) || !file.Big(2, division) || !file.Skip(length - 6))
-        return -1;
+        return std::nullopt;
     if (format > 2 || tracks == 0 || (division & 0x7FFF) == 0)
-        return -1;
+        return std::nullopt;
 
+    TMidiLayout layout;
+    layout.Format = static_cast<std::uint16_t>(format);
+    layout.Division = static_cast<std::uint16_t>(division);
     std::vector<TTempo> tempos;
     std::uint64_t endTick = 0;
-    std::uint32_t found = 0;
-    while (found < tracks && file.Has(8)) {
+    while (layout.Tracks.size() < tracks && file.Has(8)) {
+        const std::size_t start = file.FAt;
         file.Big(4, id);
         file.Big(4, length);
         if (!file.Has(length))
-            return -1;
+            return std::nullopt;
         if (id == 0x4D54726B) {
             if (!ReadTrack(TReader{file.FBytes + file.FAt, length}, tempos, endTick))
-                return -1;
-            ++found;
+                return std::nullopt;
+            layout.Tracks.push_back({start, std::size_t(8) + length});
         }
         file.Skip(length);
     }
-    if (found == 0)
-        return -1;
+    if (layout.Tracks.empty())
+        return std::nullopt;
 
     if (division & 0x8000) {
         const int framesPerSecond = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
         const std::uint32_t ticksPerFrame = division & 0xFF;
         if (framesPerSecond <= 0 || ticksPerFrame == 0)
-            return -1;
-        return static_cast<double>(endTick) / (framesPerSecond * static_cast<double>(ticksPerFrame));
+            return std::nullopt;
+        layout.Seconds = static_cast<double>(endTick) / (framesPerSecond * static_cast<double>(ticksPerFrame));
+        return layout;
     }
     std::stable_sort(tempos.begin(), tempos.end(), [](const TTempo& a, const TTempo& b) { return a.Tick < b.Tick; });
     double seconds = 0;
@@ -150,5 +154,12 @@ double MidiSeconds(const std::uint8_t* bytes, std::size_t size)
         tick = change.Tick;
         tempo = change.MicrosecondsPerQuarter;
     }
-    return seconds + static_cast<double>(endTick - tick) * tempo / 1e6 / division;
+    layout.Seconds = seconds + static_cast<double>(endTick - tick) * tempo / 1e6 / division;
+    return layout;
+}
+
+double MidiSeconds(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::optional<TMidiLayout> layout = ReadMidiLayout(bytes, size);
+    return layout ? layout->Seconds : -1;
 }

@@ -3,6 +3,7 @@
 // service, no bus at all, the ending signals, and a Wayland compositor. The
 // test starts its own Xvfb and looks at the screen through Xlib.
 
+#include "AudioFixtures.h"
 #include "Deadline.h"
 #include "Fixtures.h"
 #include "NearColour.h"
@@ -23,15 +24,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <poll.h>
+#include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -248,7 +255,8 @@ TEST_F(DesktopProgramTest, TheScreenStaysAwakeWhileTheShowRunsAndNotWhilePaused)
 
 TEST_F(DesktopProgramTest, TerminationSignalsEndTheShowAsEscDoes)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    // SIGHUP: the terminal the program was started from has gone.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TSessionBus bus;
         TRecordingService service(FAKE_SCREENSAVER, bus.Address());
         TwoPictures(Pictures);
@@ -283,6 +291,107 @@ TEST_F(DesktopProgramTest, AfterAnErrorReportTheEndStillLetsGo)
     EXPECT_EQ(Program.exitCode(), 0);
     EXPECT_EQ(service.Kinds().last(), "UnInhibit") << service.Calls().join("\n").toStdString();
     EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit"));
+}
+
+// A printing system that answers every request with "403 Forbidden", so the
+// program's first look at the printers fails and its start-up reports it.
+class TRefusingPrintServer {
+public:
+    explicit TRefusingPrintServer(const std::string& socketPath) : FPath(socketPath)
+    {
+        FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", FPath.c_str());
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(FSocket, 8) != 0)
+            throw std::runtime_error("cannot listen on " + FPath);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TRefusingPrintServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FSocket);
+    }
+    const std::string& Path() const { return FPath; }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            pollfd waiting{FSocket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int client = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            // The request's headers, then the refusal; its body is not read.
+            std::string request;
+            char bytes[4096];
+            pollfd reading{client, POLLIN, 0};
+            while (request.find("\r\n\r\n") == std::string::npos && ::poll(&reading, 1, 2000) > 0) {
+                const ssize_t got = ::read(client, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                request.append(bytes, static_cast<std::size_t>(got));
+            }
+            const char answer[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const ssize_t sent = ::send(client, answer, sizeof answer - 1, MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string FPath;
+    int FSocket = -1;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+bool ReportIsShown()
+{
+    return RunWithin({"xdotool", "search", "--onlyvisible", "--name", "Pexaro Ver2.4"}, std::chrono::seconds(5))
+        .Succeeded();
+}
+
+TEST_F(DesktopProgramTest, ASignalWhileTheStartUpReportIsOpenEndsTheProgramCleanly)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TSessionBus bus;
+        TRecordingService service(FAKE_SCREENSAVER, bus.Address());
+        const TRefusingPrintServer printers(Runtime.File("cups-" + std::to_string(signal)));
+        TwoPictures(Pictures);
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address(), {{"CUPS_SERVER", QString::fromStdString(printers.Path())}});
+        ASSERT_TRUE(WaitUntil(ReportIsShown, std::chrono::seconds(60)))
+            << "no start-up report appeared (" << signal << ")";
+        ::kill(static_cast<pid_t>(Program.processId()), signal);
+        ASSERT_TRUE(Ended()) << signal;
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(Program.exitCode(), 0) << signal;
+        // The show never began, so nothing was held.
+        EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit")) << signal;
+    }
+}
+
+// The music's report of a track that cannot be opened (a WAV of 0 channels,
+// which once killed the program) comes up at the first poll, over the show:
+// a signal then ends the program through its clean end, the screen let go.
+TEST_F(DesktopProgramTest, ASignalWhileTheMusicsReportIsOpenEndsTheProgramCleanly)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        TSessionBus bus;
+        TRecordingService service(FAKE_SCREENSAVER, bus.Address());
+        TwoPictures(Pictures);
+        std::filesystem::create_directories(Home.File(".config/pexaro"));
+        WriteFileBytes(Home.File(".config/pexaro/track.wav"), WavWithHeader({.Channels = 0, .BlockAlign = 2}));
+        Start("[DEF]\nTIME=20\nBUTTON=1\n", bus.Address());
+        ASSERT_TRUE(WaitUntil(ReportIsShown, std::chrono::seconds(60))) << "no report of the track (" << signal << ")";
+        ::kill(static_cast<pid_t>(Program.processId()), signal);
+        ASSERT_TRUE(Ended()) << signal;
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(Program.exitCode(), 0) << signal;
+        EXPECT_EQ(service.Kinds().count("Inhibit"), service.Kinds().count("UnInhibit")) << signal;
+    }
 }
 
 TEST_F(DesktopProgramTest, WithoutASessionBusTheXScreenSaverIsHeldOffSilently)

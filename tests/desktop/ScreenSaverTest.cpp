@@ -148,9 +148,10 @@ TEST(SessionBusExpected, FromTheEnvironmentAlone)
     ::close(socketFd);
 }
 
-TEST(EndOnSignals, EachSignalEndsThroughTheEventLoopOnceThenTheDefaultHolds)
+TEST(EndOnSignals, EachSignalEndsThroughTheEventLoopOnceThenTheDefaultHoldsForAll)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    const int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int signal : kinds) {
         int calls = 0;
         {
             TEndOnSignals endOnSignals([&] { ++calls; });
@@ -159,11 +160,14 @@ TEST(EndOnSignals, EachSignalEndsThroughTheEventLoopOnceThenTheDefaultHolds)
             EXPECT_EQ(calls, 0);
             WaitFor([&] { return calls != 0; }, std::chrono::seconds(2));
             EXPECT_EQ(calls, 1) << signal;
-            struct sigaction now {};
-            ::sigaction(signal, nullptr, &now);
-            EXPECT_EQ(now.sa_handler, SIG_DFL) << "a second signal ends the program at once";
+            for (int other : kinds) {
+                struct sigaction now {};
+                ::sigaction(other, nullptr, &now);
+                EXPECT_EQ(now.sa_handler, SIG_DFL)
+                    << "after " << signal << ", a second signal " << other << " ends the program at once";
+            }
         }
-        for (int other : {SIGTERM, SIGINT}) {
+        for (int other : kinds) {
             struct sigaction now {};
             ::sigaction(other, nullptr, &now);
             EXPECT_EQ(now.sa_handler, SIG_DFL);

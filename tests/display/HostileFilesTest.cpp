@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -272,6 +274,108 @@ TEST(HostileFiles, HugeSparseFilesCostNeitherTimeNorMemory)
     EXPECT_THROW(LoadBitmapPicture("zeros.bmp", folder.File("zeros.bmp")), EInvalidGraphic);
     std::printf("bitmaps of 2.5 GiB read or refused in %.4f s\n", SecondsSince(start));
     EXPECT_LT(PeakResidentMegabytes() - memoryBefore, 64);
+}
+
+// The bytes this process has read from files so far (read and pread alike).
+std::uint64_t BytesReadSoFar()
+{
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    unsigned long long bytes = 0;
+    if (io) {
+        if (std::fscanf(io, "rchar: %llu", &bytes) != 1)
+            bytes = 0;
+        std::fclose(io);
+    }
+    return bytes;
+}
+
+// A picture without its end marker, then 2.5 GiB never written: libjpeg
+// would read through the zeros looking for the marker. Each way the show
+// decodes (full size, an eighth, in bands) gives the picture after reading
+// about as much as the picture holds, baseline and progressive alike. The
+// bytes read are counted, not timed.
+TEST(HostileFiles, NoEndMarkerBeforeAHugeHoleCostsOnlyThePicture)
+{
+    const TTempFolder folder;
+    const off_t huge = off_t(5) << 29;
+    const TPattern quadrants = QuadrantPattern(256, 192, RedRgb, GreenRgb, BlueRgb, WhiteRgb);
+    const struct {
+        const char* Name;
+        bool Progressive;
+    } kinds[] = {{"baseline.jpg", false}, {"progressive.jpg", true}};
+    const struct {
+        const char* Name;
+        std::function<QImage(TJpegPicture&)> Decode;
+    } ways[] = {
+        {"full", [](TJpegPicture& jpeg) { return jpeg.Decode(1); }},
+        {"eighth", [](TJpegPicture& jpeg) { return jpeg.Decode(8).scaled(256, 192); }},
+        {"bands",
+         [](TJpegPicture& jpeg) {
+             QImage image;
+             jpeg.DecodeInBands([&](int width, int height) { image = QImage(width, height, QImage::Format_RGB32); },
+                                [&](int first, int count, const unsigned char* const* rows) {
+                                    for (int i = 0; i < count; ++i)
+                                        std::memcpy(image.scanLine(first + i), rows[i], image.bytesPerLine());
+                                });
+             return image;
+         }},
+    };
+    for (const auto& kind : kinds) {
+        TJpegOptions options;
+        options.Progressive = kind.Progressive;
+        TBytes bytes = JpegBytes(256, 192, quadrants, options);
+        ASSERT_EQ(bytes[bytes.size() - 2], 0xFF);
+        ASSERT_EQ(bytes.back(), 0xD9);  // the end-of-image marker
+        bytes.resize(bytes.size() - 2);
+        const std::string path = folder.File(kind.Name);
+        WriteBytes(path, bytes);
+        ASSERT_EQ(::truncate(path.c_str(), huge), 0);
+        for (const auto& way : ways) {
+            const std::uint64_t before = BytesReadSoFar();
+            TJpegPicture jpeg;
+            ASSERT_TRUE(jpeg.ReadHeader(path)) << kind.Name;
+            const QImage picture = way.Decode(jpeg);
+            const std::uint64_t read = BytesReadSoFar() - before;
+            ASSERT_EQ(picture.size(), QSize(256, 192)) << kind.Name << " " << way.Name;
+            EXPECT_TRUE(Near(picture.pixel(64, 48), RedRgb)) << kind.Name << " " << way.Name;
+            EXPECT_TRUE(Near(picture.pixel(192, 144), WhiteRgb)) << kind.Name << " " << way.Name;
+            EXPECT_LT(read, bytes.size() + (std::uint64_t(1) << 20)) << kind.Name << " " << way.Name;
+        }
+    }
+
+    // Written zeros are no hole, but a baseline picture is complete with its
+    // last row: what follows it is not read either.
+    TBytes bytes = JpegBytes(256, 192, quadrants);
+    bytes.resize(bytes.size() - 2 + (std::size_t(16) << 20), 0);
+    const std::string path = folder.File("written.jpg");
+    WriteBytes(path, bytes);
+    const std::uint64_t before = BytesReadSoFar();
+    TJpegPicture jpeg;
+    ASSERT_TRUE(jpeg.ReadHeader(path));
+    EXPECT_TRUE(Near(jpeg.Decode(1).pixel(192, 144), WhiteRgb));
+    EXPECT_LT(BytesReadSoFar() - before, std::uint64_t(1) << 20);
+}
+
+// A cancel reaches a multi-scan picture while it is still being read in:
+// the decode ends before it has read the file.
+TEST(HostileFiles, ACancelStopsAProgressiveDecodeBeforeItsFirstRow)
+{
+    const TTempFolder folder;
+    const std::string path = folder.File("large.jpg");
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    WriteJpeg(path, 3000, 2000, PhotoPattern(3000, 2000), progressive);
+    const std::uint64_t size = std::filesystem::file_size(path);
+    ASSERT_GT(size, std::uint64_t(1) << 20);
+    TJpegPicture jpeg;
+    ASSERT_TRUE(jpeg.ReadHeader(path));
+    const std::uint64_t before = BytesReadSoFar();
+    bool begun = false;
+    const bool finished = jpeg.DecodeInBands([&](int, int) { begun = true; },
+                                             [](int, int, const unsigned char* const*) {}, [] { return true; });
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(begun);
+    EXPECT_LT(BytesReadSoFar() - before, size / 2);
 }
 
 // Print-ready CMYK pictures show in their colours, whichever way the inks

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "NearColour.h"
 #include "PdfPlacement.h"
+#include "SilentSoundServer.h"
 #include "Xvfb.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -409,6 +411,102 @@ bool ShowIsOn(QRgb colour)
                },
                30000)
         .second;
+}
+
+// The program's peak memory so far, from the kernel's count (VmHWM).
+long PeakMegabytesOf(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+// Two pictures that take turns every second, so that a change on the screen
+// tells that the show runs on, and with it the music's one-second poll.
+void TakingTurns(const TTempFolder& pictures)
+{
+    WriteJpeg(pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+    WriteJpeg(pictures.File("2.jpg"), 640, 480, SolidPattern(0x0000FF));
+}
+
+// A WAV whose format chunk declares 0 channels, or 256 (0 to the loader's
+// eight bits), killed the program with SIGFPE inside SDL_mixer, at start-up
+// or at its turn. Now it is a track that cannot be opened: its report comes
+// up once, and after OK the show runs on, the music stopped.
+TEST_F(ProgramTest, AWavThatCrashedTheMixerIsReportedOnceAndTheShowRunsOn)
+{
+    for (const int channels : {0, 256}) {
+        WriteFileBytes(Folder.File("track.wav"), WavWithHeader({.Channels = channels, .BlockAlign = 2}));
+        TakingTurns(Pictures);
+        Start("[DEF]\nTIME=1\nBUTTON=1\nSOUND_LOOP=ON\n", Pictures.Path(),
+              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", Folder.File("sound.raw")}});
+        const std::string report = WaitForWindow("Pexaro.Ver2.4");
+        ASSERT_NE(report, "") << "no report for " << channels << " channels";
+        XInput("windowfocus --sync " + report + " key Return");
+        ASSERT_TRUE(WaitUntil([] { return WaitForWindow("Pexaro.Ver2.4", std::chrono::milliseconds(1)).empty(); },
+                              std::chrono::seconds(20)))
+            << "the report did not close";
+        // Two turns of the show, two polls of the music at least: no report more.
+        EXPECT_TRUE(ShowsColour(qRgb(0, 0, 255), {QPoint(512, 400)}));
+        EXPECT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400)}));
+        EXPECT_TRUE(ShowsColour(qRgb(0, 0, 255), {QPoint(512, 400)}));
+        EXPECT_EQ(WaitForWindow("Pexaro.Ver2.4", std::chrono::milliseconds(1)), "") << channels;
+        ASSERT_EQ(Program.state(), QProcess::Running) << channels;
+        ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+        ASSERT_TRUE(Program.waitForFinished(20000));
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit) << channels;
+        EXPECT_EQ(Program.exitCode(), 0) << channels;
+    }
+}
+
+// What held the window for seconds or ate gigabytes: a MIDI file of a
+// million notes at time 0, whose mixes hold SDL's audio lock; a 2 GiB sparse
+// MIDI file, which SDL_mixer read whole; a sound server that takes the
+// connection and never answers. With each, the first picture comes, keys
+// step the show, the memory stays within bounds and SIGTERM ends the
+// program through its clean end.
+TEST_F(ProgramTest, NoMusicFileOrSoundServerHoldsTheShow)
+{
+    const struct {
+        const char* Name;
+        bool SilentServer;
+    } cases[] = {{"notes.mid", false}, {"sparse.mid", false}, {"track.wav", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string track = Folder.File(c.Name);
+        std::map<std::string, std::string> environment = {{"SDL_AUDIODRIVER", "disk"},
+                                                          {"SDL_DISKAUDIOFILE", Folder.File("sound.raw")}};
+        std::unique_ptr<TSilentSoundServer> server;
+        if (std::string(c.Name) == "notes.mid") {
+            WriteFileBytes(track, TickZeroMidi(350000, 2.0));
+        } else if (std::string(c.Name) == "sparse.mid") {
+            WriteFileBytes(track, NoteMidi(60, 1.0));
+            ASSERT_EQ(::truncate(track.c_str(), off_t(2) << 30), 0);
+        } else {
+            WriteFileBytes(track, SineWav(440, 2.0));
+            server = std::make_unique<TSilentSoundServer>(Folder.File("pulse"));
+            environment = {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", server->PulseServer()}};
+        }
+        WriteJpeg(Pictures.File("1.jpg"), 640, 480, SolidPattern(0xFF0000));
+        WriteJpeg(Pictures.File("2.jpg"), 640, 480, SolidPattern(0x00FF00));
+        WriteJpeg(Pictures.File("3.jpg"), 640, 480, SolidPattern(0x0000FF));
+        Start("[DEF]\nTIME=20\nBUTTON=1\nSOUND_LOOP=ON\n", Pictures.Path(), environment);
+        ASSERT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400)})) << "no first picture";
+        XInput("mousemove 512 400 key Right");
+        EXPECT_TRUE(ShowsColour(qRgb(0, 255, 0), {QPoint(512, 400)})) << "Right did not step the show";
+        XInput("key Right");
+        EXPECT_TRUE(ShowsColour(qRgb(0, 0, 255), {QPoint(512, 400)})) << "Right did not step the show";
+        const long peak = PeakMegabytesOf(Program.processId());
+        std::printf("[figure] %s: peak %ld MB\n", c.Name, peak);
+        EXPECT_LT(peak, 512);
+        ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+        ASSERT_TRUE(Program.waitForFinished(20000)) << "SIGTERM did not end the program";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+        std::filesystem::remove(track);
+    }
 }
 
 // The print button, the layout dialog's "印刷" and the print dialog,

@@ -26,6 +26,9 @@ public:
     // Disk paths whose open fails, and whose play does not start.
     std::set<std::string> FailOpen;
     std::set<std::string> FailPlay;
+    // Disk paths whose open fails as a player that opens in the background
+    // fails: Open returns, ReportFailure raises the error once.
+    std::set<std::string> FailInBackground;
     // Every open, as the shown name and the disk name, in order.
     std::vector<std::string> Opened;
     std::vector<std::string> OpenedDisk;
@@ -44,11 +47,19 @@ public:
             FError = ErrorOpen;
             throw EPexaroError("cannot open " + FName);
         }
+        if (FailInBackground.count(FDisk)) {
+            FFailure = "cannot open " + FName;
+            FState = TState::Failed;
+            FError = NoError;
+            return;
+        }
         FState = TState::Stopped;
         FError = NoError;
     }
     void Play() override
     {
+        if (FState == TState::Failed)
+            return;
         if (FState == TState::None) {
             FError = ErrorNotOpen;
             throw EPexaroError(kNoMediaDevice);
@@ -62,7 +73,7 @@ public:
     }
     TMPModes Mode() override
     {
-        if (FState == TState::None) {
+        if (FState == TState::None || FState == TState::Failed) {
             FError = ErrorNotOpen;
             return TMPModes::NotReady;
         }
@@ -73,7 +84,7 @@ public:
     }
     void Pause() override
     {
-        if (FState == TState::None) {
+        if (FState == TState::None || FState == TState::Failed) {
             FError = ErrorNotOpen;
             throw EPexaroError(kNoMediaDevice);
         }
@@ -89,6 +100,14 @@ public:
         FState = TState::None;
         FError = NoError;
     }
+    void ReportFailure() override
+    {
+        if (FFailure.empty())
+            return;
+        const std::string Failure = FFailure;
+        FFailure.clear();
+        throw EPexaroError(Failure);
+    }
 
     // The playing track reaches its end; a paused one does not move.
     void EndTrack()
@@ -98,8 +117,9 @@ public:
     }
 
 private:
-    enum class TState { None, Stopped, Playing, Paused };
+    enum class TState { None, Stopped, Playing, Paused, Failed };
     TState FState = TState::None;
+    std::string FFailure;
     std::string FName;
     std::string FDisk;
     int FError = NoError;
@@ -274,6 +294,34 @@ TEST(Music, ALaterTrackThatCannotBeOpenedStopsTheMusicThere)
         Music.Timer3Timer();
     EXPECT_EQ(Player.Opened, std::vector<std::string>({"a.wav", "b.wav"}));
     EXPECT_EQ(Music.MusicIndex(), 1);
+}
+
+// A player that opens in the background learns of a failure later: the
+// first poll, or a toggle before it, reports it once; then the music stops.
+TEST(Music, ABackgroundOpenThatFailsIsReportedOnceByThePollOrTheToggle)
+{
+    for (const bool toggleFirst : {false, true}) {
+        TMusicFolder Folder({"a.wav", "b.wav"});
+        TFakePlayer Player;
+        Player.FailInBackground = {Folder.Root() + "a.wav"};
+        TBackgroundMusic Music(Player, Folder.Root(), true);
+        EXPECT_FALSE(Music.StartMusic());
+        try {
+            toggleFirst ? Music.TogglePause() : Music.Timer3Timer();
+            ADD_FAILURE() << "not reported (" << toggleFirst << ")";
+        } catch (const EPexaroError& Error) {
+            EXPECT_EQ(std::string(Error.what()), "cannot open " + Folder.Root() + "a.wav");
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NO_THROW(Music.Timer3Timer());
+        EXPECT_EQ(Player.Opened, std::vector<std::string>({"a.wav"}));
+        try {
+            Music.TogglePause();
+            ADD_FAILURE() << "no exception";
+        } catch (const EPexaroError& Error) {
+            EXPECT_STREQ(Error.what(), "MCI デバイスがありません");
+        }
+    }
 }
 
 TEST(Music, OnlyRegularFilesOfTheProgramFolderAreMusic)

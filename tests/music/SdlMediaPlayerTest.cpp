@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <sys/stat.h>
@@ -17,7 +21,9 @@
 #include "Deadline.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
+#include "MixerThread.h"
 #include "PexaroError.h"
+#include "SilentSoundServer.h"
 
 namespace {
 
@@ -30,11 +36,6 @@ constexpr double kWavHz = 300;
 constexpr double kMp3Hz = 600;
 constexpr int kMidiNote = 84;
 const std::vector<double> kTones = {kWavHz, kMp3Hz, NoteHz(kMidiNote)};
-
-double SecondsSince(TClock::time_point Start)
-{
-    return std::chrono::duration<double>(TClock::now() - Start).count();
-}
 
 // A program folder with its music, and the disk audio file (kept outside it).
 class RealAudio : public testing::Test {
@@ -244,26 +245,49 @@ TEST_F(RealAudio, APauseIsSilenceAndResumeContinuesTheSameTrack)
     EXPECT_LT(Sounding[2].Start - Sounding[1].End, 0.1) << Heard;
 }
 
-TEST_F(RealAudio, AGarbageFileReportsTheMediaLayersText)
+// What Step raises within Limit, asked again and again, or "" when it raised
+// nothing: the failure of an open made in the background.
+std::string RaisedWithin(const std::function<void()>& Step, std::chrono::milliseconds Limit)
+{
+    std::string Text;
+    WaitUntil(
+        [&] {
+            try {
+                Step();
+            } catch (const EPexaroError& Error) {
+                Text = Error.what();
+            }
+            return !Text.empty();
+        },
+        Limit);
+    return Text;
+}
+
+std::string ReportedFailure(TMediaPlayer& Player, std::chrono::milliseconds Limit = std::chrono::seconds(10))
+{
+    return RaisedWithin([&] { Player.ReportFailure(); }, Limit);
+}
+
+std::string PollUntilReported(TBackgroundMusic& Music, std::chrono::milliseconds Limit = std::chrono::seconds(10))
+{
+    return RaisedWithin([&] { Music.Timer3Timer(); }, Limit);
+}
+
+TEST_F(RealAudio, ATrackThatCannotBeOpenedIsReportedOnceByThePollAndTheMusicStopsThere)
 {
     WriteFileBytes(Root() + "x.mp3", {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c', '\n'});
     TSdlMediaPlayer Player;
     TBackgroundMusic Music(Player, Root(), true);
-    try {
-        Music.StartMusic();
-        FAIL() << "no exception";
-    } catch (const EPexaroError& Error) {
-        const std::string Text = Error.what();
-        const std::string Sdl = Mix_GetError();
-        ASSERT_FALSE(Sdl.empty());
-        EXPECT_NE(Text.find(Sdl), std::string::npos) << Text;
-        EXPECT_NE(Text.find(Root() + "x.mp3"), std::string::npos) << Text;
-        std::printf("garbage x.mp3: %s\n", Text.c_str());
-    }
+    // The start returns at once; the open goes on in the background.
+    EXPECT_FALSE(Music.StartMusic());
+    const std::string Text = PollUntilReported(Music);
+    EXPECT_EQ(Text, "ファイル \"" + Root() + "x.mp3\". no MPEG audio frame は開けません");
     EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::NotReady);
     EXPECT_NE(Player.LastError(), TMediaPlayer::NoError);
-    Music.Timer3Timer();
-    EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::NotReady);
+    // Once: the poll does nothing from then on.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NO_THROW(Music.Timer3Timer());
+    EXPECT_EQ(Music.MusicIndex(), 0);
     try {
         Music.TogglePause();
         FAIL() << "no exception";
@@ -272,15 +296,219 @@ TEST_F(RealAudio, AGarbageFileReportsTheMediaLayersText)
     }
 }
 
+TEST_F(RealAudio, ADeviceThatCannotBeOpenedIsReportedOnceWithSdlsText)
+{
+    Wav("a.wav", {{kWavHz, 0.3}});
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TSdlMediaPlayer Player;
+    TBackgroundMusic Music(Player, Root(), true);
+    EXPECT_FALSE(Music.StartMusic());
+    const std::string Text = ReportedFailure(Player);
+    EXPECT_NE(Text.find("no-such-driver"), std::string::npos) << Text;
+    EXPECT_NO_THROW(Player.ReportFailure());
+    EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::NotReady);
+    EXPECT_NE(Player.LastError(), TMediaPlayer::NoError);
+}
+
+// Headers that made SDL_mixer divide by zero or read whole gigabytes, and
+// tracks that would end as soon as they began and be opened again every
+// second: each is reported once, as a track that cannot be opened, and the
+// music stops there; the process goes on.
+TEST_F(RealAudio, TracksTheMixerCannotTakeAreReportedOnceAndNeverReachIt)
+{
+    const std::vector<std::uint8_t> End = {0x00, 0xFF, 0x2F, 0x00};
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        const char* Reason;
+        std::uint64_t SparseSize;
+    } Cases[] = {
+        {"zero.wav", WavWithHeader({.Channels = 0, .BlockAlign = 2}), "0 channels", 0},
+        {"c256.wav", WavWithHeader({.Channels = 256, .BlockAlign = 2}), "256 channels", 0},
+        {"rate0.wav", WavWithHeader({.Rate = 0}), "0 frames a second", 0},
+        {"bits12.wav", WavWithHeader({.Bits = 12, .BlockAlign = 2}), "12 bits a sample for WAV encoding 1", 0},
+        {"align0.wav", WavWithHeader({.BlockAlign = 0}), "a block align of 0 where 2 is needed", 0},
+        {"empty.wav", WavWithHeader({.Frames = 0}), "no sound in its data chunk", 0},
+        {"smpte.mid", SmfBytes(0, 0xE728, {JoinBytes({{0x00, 0x90, 60, 100, 0x8B, 0x5C, 0x80, 60, 0}, End})}),
+         "SMPTE time division", 0},
+        {"division0.mid", SmfBytes(0, 0, {End}), "not a MIDI file that can be read to its end", 0},
+        {"empty.mid", SmfBytes(0, 480, {End}), "nothing to play after time 0", 0},
+        {"tick0.mid", TickZeroMidi(5000, 0), "nothing to play after time 0", 0},
+        {"zero.mid", {}, "not a MIDI file that can be read to its end", 0},
+        {"huge.mid", NoteMidi(60, 1.0), "larger than 16 MiB", std::uint64_t(2) << 30},
+        {"free.mp3",
+         [] {
+             std::vector<std::uint8_t> Frames = SilentMp3Frames(4);
+             for (std::size_t At = 0; At < Frames.size(); At += 417)
+                 Frames[At + 2] = 0x00;  // free format: no frame length to check
+             return Frames;
+         }(),
+         "no MPEG audio frame", 0},
+    };
+    for (const auto& Case : Cases) {
+        TTempFolder Folder;
+        const std::string Path = Folder.Text() + Case.Name;
+        WriteFileBytes(Path, Case.Bytes);
+        if (Case.SparseSize) {
+            ASSERT_EQ(truncate(Path.c_str(), static_cast<off_t>(Case.SparseSize)), 0);
+        }
+        TSdlMediaPlayer Player;
+        TBackgroundMusic Music(Player, Folder.Text(), true);
+        EXPECT_FALSE(Music.StartMusic()) << Case.Name;
+        EXPECT_EQ(PollUntilReported(Music), "ファイル \"" + Path + "\". " + std::string(Case.Reason) + " は開けません")
+            << Case.Name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NO_THROW(Music.Timer3Timer()) << Case.Name;
+        EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::NotReady) << Case.Name;
+        EXPECT_EQ(Music.MusicIndex(), 0) << Case.Name;
+    }
+}
+
+// Chunks and tags that SDL_mixer's own readers misread (a LIST chunk's
+// strings and an ID3v2 frame longer than its buffer are read past their
+// end, a sampler chunk's loop would play for ever) never reach it: the
+// tracks sound as their plain twins do.
+TEST_F(RealAudio, TracksWithChunksAndTagsTheMixerMisreadsSoundAsTheirSound)
+{
+    if (!LameAvailable())
+        PEXARO_SKIP_UNLESS_CI("lame is not installed (Debian package lame): no MP3 can be made");
+    const std::vector<std::uint8_t> List =
+        RiffChunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 0x40, 0, 0, 0, 'x'});
+    std::vector<std::uint8_t> Sampler(36 + 24, 0);
+    Sampler[28] = 1;  // one loop, over the whole of the data, for ever
+    Sampler[36 + 12] = 0xFF;
+    Sampler[36 + 13] = 0xFF;
+    WriteFileBytes(Root() + "a.wav", WavWithChunks(ToneWav({{kWavHz, 0.5}}), List, RiffChunk("smpl", Sampler)));
+    const std::string Source = FCapture.File("source.wav");
+    const std::string Plain = FCapture.File("plain.mp3");
+    WriteFileBytes(Source, SineWav(kMp3Hz, 0.5));
+    EncodeMp3(Source, Plain);
+    std::ifstream In(Plain, std::ios::binary);
+    const std::vector<std::uint8_t> Frames((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    WriteFileBytes(Root() + "b.mp3", JoinBytes({Id3v2Tag(4000), Frames, ApeTag(), Lyrics3Tag(), Id3v1Tag()}));
+    {
+        TSdlMediaPlayer Player;
+        TBackgroundMusic Music(Player, Root(), false);
+        ASSERT_FALSE(Music.StartMusic());
+        TTimer3 Timer(Music, [this] { return Captured(); });
+        while (Music.MusicIndex() < 1 && Timer.Polls().size() < 6)
+            Timer.Tick();
+        ASSERT_EQ(Music.MusicIndex(), 1) << DescribePolls(Timer.Polls());
+        ASSERT_TRUE(
+            WaitUntil([&] { return Player.Mode() == TMediaPlayer::TMPModes::Stopped; }, std::chrono::seconds(5)))
+            << "the MP3 did not end";
+        EXPECT_NO_THROW(Player.ReportFailure());
+    }
+    const std::vector<TToneSegment> All = Segments();
+    const std::string Heard = DescribeSegments(All);
+    std::printf("[figure] heard: %s\n", Heard.c_str());
+    const std::vector<TToneSegment> Sounding = SoundingSegments(All);
+    ASSERT_EQ(TonesOf(Sounding), std::vector<int>({0, 1})) << Heard;
+    for (const TToneSegment& Tone : Sounding)
+        EXPECT_NEAR(Tone.Seconds(), 0.5, 0.25) << Heard;
+}
+
+// SDL's audio thread held inside a mix, as a MIDI file of millions of notes
+// holds it for seconds: the poll, the mode and pause and resume return all
+// the same, since none of them waits for the mixer. Were one to take SDL's
+// audio lock, it would wait until the test lets the mix go.
+TEST_F(RealAudio, ThePollNeverWaitsOnTheMixer)
+{
+    Wav("a.wav", {{kWavHz, 10.0}});
+    Wav("b.wav", {{kMp3Hz, 10.0}});
+    TSdlMediaPlayer Player;
+    TBackgroundMusic Music(Player, Root(), true);
+    ASSERT_FALSE(Music.StartMusic());
+    ASSERT_TRUE(WaitUntil([this] { return Captured() >= 0.2; }, std::chrono::seconds(10)))
+        << "the device has played nothing";
+
+    struct THold {
+        std::atomic<bool> Inside{false};
+        std::atomic<bool> Release{false};
+    } Hold;
+    const auto Holding = [](int, void*, int, void* Data) {
+        auto* H = static_cast<THold*>(Data);
+        H->Inside = true;
+        while (!H->Release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_NE(Mix_RegisterEffect(MIX_CHANNEL_POST, Holding, nullptr, &Hold), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Hold.Inside.load(); }, std::chrono::seconds(10))) << "no mix was held";
+
+    auto Asked = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 3; ++i) {
+            Music.Timer3Timer();
+            Player.Mode();
+            Music.TogglePause();
+            Music.TogglePause();
+        }
+        // Even the next track: it is opened behind the held mix.
+        Player.SetFileName(Root() + "b.wav", Root() + "b.wav");
+        Player.Open();
+        Player.Play();
+        return Player.Mode();
+    });
+    const bool Returned = Asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    Hold.Release = true;
+    EXPECT_TRUE(Returned) << "the poll waited for the held mix";
+    EXPECT_EQ(Asked.get(), TMediaPlayer::TMPModes::Playing);
+    Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
+}
+
+// FluidSynth writes a warning for each note it has no voice for; a
+// thousand notes at once would be a thousand lines.
+TEST_F(RealAudio, TheSynthesizerWritesNothing)
+{
+    WriteFileBytes(Root() + "notes.mid", TickZeroMidi(3000, 1.0));
+    testing::internal::CaptureStderr();
+    {
+        TSdlMediaPlayer Player;
+        TBackgroundMusic Music(Player, Root(), false);
+        ASSERT_FALSE(Music.StartMusic());
+        EXPECT_TRUE(
+            WaitUntil([&] { return Player.Mode() == TMediaPlayer::TMPModes::Stopped; }, std::chrono::seconds(20)))
+            << "the MIDI track did not end";
+        EXPECT_NO_THROW(Player.ReportFailure());
+    }
+    const std::string Written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Written.find("fluidsynth"), std::string::npos) << Written.substr(0, 2000);
+}
+
+// A sound server that takes the connection and never answers: SDL would wait
+// half a minute for it. The open is given up after kDeviceOpenTimeout and
+// reported once; the player goes at once, leaving the waiting thread behind.
+TEST_F(RealAudio, ASoundServerThatNeverAnswersIsGivenUpAndReportedOnce)
+{
+    const TSilentSoundServer Server(FCapture.File("pulse"));
+    Server.UseForSdl();
+    Wav("a.wav", {{kWavHz, 0.5}});
+    auto Player = std::make_unique<TSdlMediaPlayer>();
+    auto Music = std::make_unique<TBackgroundMusic>(*Player, Root(), true);
+    ASSERT_FALSE(Music->StartMusic());
+    ASSERT_TRUE(WaitUntil([&] { return Server.Connections() > 0; }, std::chrono::seconds(10)))
+        << "SDL never asked the server";
+    EXPECT_EQ(PollUntilReported(*Music, kDeviceOpenTimeout + std::chrono::seconds(10)), kDeviceTimedOut);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NO_THROW(Music->Timer3Timer());
+    EXPECT_EQ(Player->Mode(), TMediaPlayer::TMPModes::NotReady);
+    EXPECT_THROW(Music->TogglePause(), EPexaroError);
+    auto Gone = std::async(std::launch::async, [&] {
+        Music.reset();
+        Player.reset();
+    });
+    EXPECT_EQ(Gone.wait_for(kMixerEndWait + std::chrono::seconds(10)), std::future_status::ready)
+        << "the player waited for the server";
+    Gone.get();
+}
+
 TEST_F(RealAudio, TracksThatAreNoFilesFailAtOnce)
 {
     ASSERT_EQ(mkfifo((Root() + "pipe.wav").c_str(), 0644), 0);
     TSdlMediaPlayer Player;
     for (const char* Name : {"pipe.wav", "missing.mid"}) {
         Player.SetFileName(Root() + Name, Root() + Name);
-        const TClock::time_point Start = TClock::now();
-        EXPECT_THROW(Player.Open(), EPexaroError) << Name;
-        EXPECT_LT(SecondsSince(Start), 5.0) << Name;
+        Player.Open();
+        EXPECT_NE(ReportedFailure(Player, std::chrono::seconds(5)).find(Root() + Name), std::string::npos) << Name;
         EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::NotReady) << Name;
     }
 }
@@ -293,7 +521,8 @@ TEST_F(RealAudio, TheDeviceIsOpenedLazilyAndReleasedAndSignalsAreLeftAlone)
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         TBackgroundMusic Music(Player, Root(), false);
         ASSERT_FALSE(Music.StartMusic());
-        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_TRUE(WaitUntil([&] { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }, std::chrono::seconds(10)))
+            << "the device was never opened";
         EXPECT_EQ(Player.Mode(), TMediaPlayer::TMPModes::Playing);
         for (int Signal : {SIGINT, SIGTERM}) {
             struct sigaction Action;
@@ -310,6 +539,8 @@ TEST_F(RealAudio, TheDeviceIsOpenedLazilyAndReleasedAndSignalsAreLeftAlone)
     Again.Play();
     EXPECT_EQ(Again.LastError(), TMediaPlayer::NoError);
     EXPECT_EQ(Again.Mode(), TMediaPlayer::TMPModes::Playing);
+    EXPECT_TRUE(WaitUntil([&] { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(ReportedFailure(Again, std::chrono::milliseconds(200)), "");
 }
 
 TEST_F(RealAudio, TheUsersSoundFontsAreLeftAlone)
@@ -319,7 +550,8 @@ TEST_F(RealAudio, TheUsersSoundFontsAreLeftAlone)
     Midi("a.mid", kMidiNote, 0.5);
     TSdlMediaPlayer Player;
     Player.SetFileName(Root() + "a.mid", Root() + "a.mid");
-    EXPECT_THROW(Player.Open(), EPexaroError);
+    Player.Open();
+    EXPECT_NE(ReportedFailure(Player), "");
     ASSERT_NE(Mix_GetSoundFonts(), nullptr);
     EXPECT_EQ(std::string(Mix_GetSoundFonts()), Fonts);
     unsetenv("SDL_SOUNDFONTS");
