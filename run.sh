@@ -24,15 +24,16 @@ say() { echo "run.sh: $*" >&2; }
     touch "$ready"
   fi
   # A build with work to do takes a while (a minute or two the first time):
-  # say so first, when a source of the program is newer than it. The build
-  # runs in any case; it knows best what is due.
-  if [ ! -x "$build/pexaro" ] || [ ! -x "$build/pexaro-make-sample" ] ||
-    [ -n "$(find . \( -path ./build -o -path ./tests -o -path ./bench -o -path ./fuzz \) -prune -o -type f -newer "$build/pexaro" \( -name '*.cpp' -o -name '*.h' \
-      -o -name CMakeLists.txt -o -name '*.cmake' -o -name '*.qrc' -o -name '*.png' -o -name '*.in' \) -print |
-      head -n 1)" ]; then
+  # say so first, when a source has changed since run.sh last built. The
+  # build runs in any case; it knows best what is due.
+  built="$build/run.sh.built"
+  if [ ! -f "$built" ] || [ -n "$(find . \( -path ./build -o -path ./tests -o -path ./bench -o -path ./fuzz \) \
+    -prune -o -type f -newer "$built" \( -name '*.cpp' -o -name '*.h' -o -name CMakeLists.txt -o -name '*.cmake' \
+    -o -name '*.qrc' -o -name '*.png' -o -name '*.in' \) -print | head -n 1)" ]; then
     say "building pexaro and the sample writer in build/package"
   fi
   cmake --build --preset package -j"$(nproc)" --target pexaro pexaro-make-sample >/dev/null
+  touch "$built"
 )
 if [ $# -eq 0 ]; then
   sample="$build/sample"
