@@ -3,6 +3,7 @@
 #include "PexaroError.h"
 #include "PictureRead.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
