@@ -152,10 +152,6 @@ void SDLCALL MusicFinished()
         shared->FEndedGeneration.store(shared->FPlayingGeneration.load());
 }
 
-}  // namespace
-
-namespace {
-
 // The thread's own: the device and the loaded track, touched by no other.
 class TMixerWork {
 public:
