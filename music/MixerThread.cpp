@@ -152,10 +152,6 @@ void SDLCALL MusicFinished()
         shared->FEndedGeneration.store(shared->FPlayingGeneration.load());
 }
 
-}  // namespace
-
-namespace {
-
 // The thread's own: the device and the loaded track, touched by no other.
 class TMixerWork {
 public:
@@ -259,12 +255,15 @@ private:
         } else {
             FShared.FDeviceFailure = failure;
         }
-        // The player may have given up meanwhile; then the device stays
-        // unused and is closed at the end.
+        // The player may have given up meanwhile: the show runs without
+        // music, so a device that opened late is closed again at once.
         auto opening = TMixerThread::TDevice::Opening;
         FShared.FDevice.compare_exchange_strong(opening, FDeviceOpen ? TMixerThread::TDevice::Open
                                                                      : TMixerThread::TDevice::Failed);
-        return FShared.FDevice == TMixerThread::TDevice::Open;
+        if (FShared.FDevice == TMixerThread::TDevice::Open)
+            return true;
+        CloseDevice();
+        return false;
     }
 
     void CloseDevice()

@@ -509,6 +509,40 @@ TEST_F(ProgramTest, NoMusicFileOrSoundServerHoldsTheShow)
     }
 }
 
+// The bytes the program has read so far (read and pread alike), from the
+// kernel's count (rchar).
+std::uint64_t BytesReadBy(qint64 pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoull(line.substr(6));
+    return 0;
+}
+
+// Pictures without their end marker, each followed by 2.5 GiB never written:
+// libjpeg read through the whole hole at every visit, looking for the
+// marker, seconds of the window's time. The show steps through them reading
+// about what the pictures hold; the bytes are counted, not timed.
+TEST_F(ProgramTest, PicturesWithoutTheirEndMarkerBeforeAHugeHoleCostWhatThePicturesCost)
+{
+    for (const auto& [name, colour] : {std::pair{"1.jpg", 0xFF0000u}, std::pair{"2.jpg", 0x0000FFu}}) {
+        TBytes bytes = JpegBytes(640, 480, SolidPattern(colour));
+        bytes.resize(bytes.size() - 2);
+        WriteBytes(Pictures.File(name), bytes);
+        ASSERT_EQ(::truncate(Pictures.File(name).c_str(), off_t(5) << 29), 0);
+    }
+    Start("[DEF]\nTIME=1\nBUTTON=1\n", Pictures.Path());
+    for (const QRgb shown : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)})
+        ASSERT_TRUE(ShowsColour(shown, {QPoint(512, 400)}));
+    const std::uint64_t read = BytesReadBy(Program.processId());
+    std::printf("[figure] read %llu MB for four steps\n", static_cast<unsigned long long>(read >> 20));
+    EXPECT_LT(read, std::uint64_t(256) << 20);
+    XInput("key Escape");
+    ASSERT_TRUE(Program.waitForFinished(20000));
+    EXPECT_EQ(Program.exitCode(), 0);
+}
+
 // The print button, the layout dialog's "印刷" and the print dialog,
 // confirmed, through a CUPS server of the test's own: one page with the
 // picture at the size the dialog shows, where the layout puts it.
