@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileAccess.h"
 #include "MediaPlayer.h"
 #include "TrackCheck.h"
 #include "TrackStream.h"
@@ -30,8 +31,7 @@ constexpr int kChunkFrames = 2048;
 
 bool IsReadableFile(const std::string& path)
 {
-    struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+    return !path.empty() && IsRegularFile(path) && access(path.c_str(), R_OK) == 0;
 }
 
 // True when one of the paths SDL_mixer would hand to FluidSynth (separated by
@@ -304,18 +304,13 @@ private:
         }
         // Opened without blocking and checked before anything is read: a
         // pipe or a device put in the track's place must not hang the music.
-        const int descriptor = open(diskPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) {
-            Fail(*track, std::strerror(errno));
+        TRegularFile file;
+        if (const int error = file.Open(diskPath); error != 0) {
+            Fail(*track, error == EISDIR || error == ENXIO ? "not a regular file" : std::strerror(error));
             return;
         }
-        struct stat info;
-        if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-            close(descriptor);
-            Fail(*track, "not a regular file");
-            return;
-        }
-        const auto bytes = std::make_shared<TFileTrackBytes>(descriptor, static_cast<std::uint64_t>(info.st_size));
+        const std::uint64_t size = file.Size();
+        const auto bytes = std::make_shared<TFileTrackBytes>(file.Release(), size);
         const TTrackKind kind = TrackKindOf(diskPath);
         TTrackCheck check = CheckTrack(kind, *bytes);
         if (!check.Refusal.empty()) {
