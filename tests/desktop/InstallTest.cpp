@@ -342,8 +342,8 @@ TEST_F(InstalledShow, AMissingFolderIsNamedOnStandardErrorAndTheStatusTellsNoPic
     Start({Q(Home.File("gone"))});
     const std::string message = WaitForWindow("^終了$", std::chrono::seconds(60), Xvfb->Display());
     ASSERT_FALSE(message.empty()) << "the message 画像がありません never appeared";
-    const TRunOutcome key =
-        RunWithin({"env", "DISPLAY=" + Xvfb->Display(), "xdotool", "windowfocus", "--sync", message, "key", "Return"});
+    ASSERT_TRUE(FocusWindow(message, std::chrono::seconds(20), Xvfb->Display())) << "the message never had the focus";
+    const TRunOutcome key = RunWithin({"env", "DISPLAY=" + Xvfb->Display(), "xdotool", "key", "Return"});
     ASSERT_TRUE(key.Succeeded()) << key.Describe();
     ASSERT_TRUE(Show.waitForFinished(20000));
     EXPECT_EQ(Show.exitStatus(), QProcess::NormalExit);

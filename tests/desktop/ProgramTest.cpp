@@ -196,8 +196,8 @@ TEST_F(DesktopProgramTest, NoPicturesEndsWithTheMessageAndStatusTwo)
     Start("[DEF]\n", {});
     const std::string message = WaitForWindow("^終了$", std::chrono::seconds(60));
     ASSERT_FALSE(message.empty()) << "the message 画像がありません never appeared";
-    const TRunOutcome focus = RunWithin({"xdotool", "windowfocus", "--sync", message, "key", "Return"});
-    ASSERT_TRUE(focus.Succeeded()) << focus.Describe();
+    ASSERT_TRUE(FocusWindow(message)) << "the message never had the focus";
+    PressKey("Return");
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 2);
@@ -452,9 +452,8 @@ TEST_F(DesktopProgramTest, ThePointerLeavesThePictureAtRestAndComesBackOnAMove)
     auto [shot, seen] = GrabUntil([](const QImage& s) { return Near(s.pixel(kPrimaryLeft + 512, 384), kRed); });
     ASSERT_TRUE(seen) << "the picture never appeared";
     const auto blank = [] { return PointerLook().first; };
-    for (const auto& [x, y] : {std::pair{"800", "400"}, std::pair{"900", "500"}}) {
-        const TRunOutcome move = RunWithin({"xdotool", "mousemove", "--sync", x, y});
-        ASSERT_TRUE(move.Succeeded()) << move.Describe();
+    for (const auto& [x, y] : {std::pair{800, 400}, std::pair{900, 500}}) {
+        ASSERT_TRUE(MovePointer(x, y)) << "the pointer did not reach " << x << ", " << y;
         const auto moved = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitUntil([&] { return !blank(); }, std::chrono::seconds(10)))
             << "the pointer did not come back on a move to " << x << ", " << y;

@@ -444,7 +444,8 @@ TEST_F(ProgramTest, AWavThatCrashedTheMixerIsReportedOnceAndTheShowRunsOn)
               {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", Folder.File("sound.raw")}});
         const std::string report = WaitForWindow("Pexaro.Ver2.4");
         ASSERT_NE(report, "") << "no report for " << channels << " channels";
-        XInput("windowfocus --sync " + report + " key Return");
+        ASSERT_TRUE(FocusWindow(report)) << "the report for " << channels << " channels never had the focus";
+        XInput("key Return");
         ASSERT_TRUE(WaitUntil([] { return WaitForWindow("Pexaro.Ver2.4", std::chrono::milliseconds(1)).empty(); },
                               std::chrono::seconds(20)))
             << "the report did not close";
@@ -571,7 +572,7 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     XInput("mousemove 587 11 click 1");
     const std::string layout = WaitForWindow("^F_Print$");
     ASSERT_FALSE(layout.empty()) << "the print button did not open the layout dialog F_Print";
-    XInput("windowfocus --sync " + layout);
+    ASSERT_TRUE(FocusWindow(layout)) << "the layout dialog never had the focus";
     // Its "印刷" button at 120, 204 of the dialog; the print dialog comes up
     // over the layout dialog, and its default button prints.
     XInput("mousemove --window " + layout + " 120 204 click 1");
@@ -579,7 +580,7 @@ TEST_F(ProgramTest, ThePrintButtonPrintsThePictureOnShowOnOnePage)
     const std::string print = WaitForWindow("^印刷$");
     ASSERT_FALSE(print.empty()) << "the layout dialog's 印刷 did not open the print dialog";
     GrabScreen().save("/tmp/pexaro-e2e-print-dialog.png");
-    XInput("windowfocus --sync " + print);
+    ASSERT_TRUE(FocusWindow(print)) << "the print dialog never had the focus";
     XInput("key Return");
 
     const std::string pdf = cups.WaitForPdf(0, std::chrono::seconds(30));
@@ -641,7 +642,7 @@ TEST_F(ProgramTest, AFrozenPrintServerFreezesNothing)
         << " s";
     EXPECT_TRUE(Xdotool("search --onlyvisible --name ^F_Print$").Output.empty()) << "the layout dialog opened";
     GrabScreen().save("/tmp/pexaro-e2e-frozen-print-server.png");
-    XInput("windowfocus --sync " + report);
+    ASSERT_TRUE(FocusWindow(report)) << "the no-printer report never had the focus";
     XInput("key Return");
     EXPECT_TRUE(WaitUntil([&] { return Xdotool("search --onlyvisible --name " + reportTitle).Output.empty(); },
                           std::chrono::seconds(20)))
@@ -693,7 +694,7 @@ TEST_F(ProgramTest, TheFullSizePictureGoesWhenTheLayoutDialogCloses)
     EXPECT_GT(open - show, 150) << "the open dialog does not hold the picture: " << show << " MiB, then " << open;
 
     // "キャンセル" at 200, 204 of the dialog.
-    XInput("windowfocus --sync " + layout);
+    ASSERT_TRUE(FocusWindow(layout)) << "the layout dialog never had the focus";
     XInput("mousemove --window " + layout + " 200 204 click 1");
     ASSERT_TRUE(WaitUntil([] { return Xdotool("search --onlyvisible --name ^F_Print$").Output.empty(); },
                           std::chrono::seconds(20)))
