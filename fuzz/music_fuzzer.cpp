@@ -43,17 +43,6 @@ void SDLCALL Ended()
     gEnded = true;
 }
 
-Mix_MusicType MusicTypeOf(TTrackKind kind)
-{
-    switch (kind) {
-    case TTrackKind::Wav: return MUS_WAV;
-    case TTrackKind::Midi: return MUS_MID;
-    case TTrackKind::Mp3: return MUS_MP3;
-    case TTrackKind::Other: break;
-    }
-    return MUS_NONE;
-}
-
 void Mix(Mix_Music* music)
 {
     gEnded = false;

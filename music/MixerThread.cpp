@@ -78,17 +78,6 @@ void SilenceSynthesizer()
         fluid_set_log_function(level, nullptr, nullptr);
 }
 
-Mix_MusicType MusicTypeOf(TTrackKind kind)
-{
-    switch (kind) {
-    case TTrackKind::Wav: return MUS_WAV;
-    case TTrackKind::Midi: return MUS_MID;
-    case TTrackKind::Mp3: return MUS_MP3;
-    case TTrackKind::Other: break;
-    }
-    return MUS_NONE;
-}
-
 std::int64_t Now()
 {
     return TClock::now().time_since_epoch().count();

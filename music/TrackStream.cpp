@@ -94,3 +94,14 @@ SDL_RWops* OpenTrackStream(std::shared_ptr<const TTrackBytes> bytes, TTrackStrea
     context->hidden.unknown.data2 = nullptr;
     return context;
 }
+
+Mix_MusicType MusicTypeOf(TTrackKind kind)
+{
+    switch (kind) {
+    case TTrackKind::Wav: return MUS_WAV;
+    case TTrackKind::Midi: return MUS_MID;
+    case TTrackKind::Mp3: return MUS_MP3;
+    case TTrackKind::Other: break;
+    }
+    return MUS_NONE;
+}

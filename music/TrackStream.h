@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "TrackCheck.h"
 
 struct SDL_RWops;
@@ -13,3 +15,7 @@ struct SDL_RWops;
 // nullptr, with SDL's error set, when SDL has no memory for it. The reads
 // run on whichever thread SDL_mixer reads on.
 SDL_RWops* OpenTrackStream(std::shared_ptr<const TTrackBytes> bytes, TTrackStream stream);
+
+// The type SDL_mixer is told a track of kind has, so that it never guesses
+// from the bytes; MUS_NONE for Other.
+Mix_MusicType MusicTypeOf(TTrackKind kind);
