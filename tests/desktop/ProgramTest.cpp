@@ -453,8 +453,10 @@ TEST_F(DesktopProgramTest, ThePointerLeavesThePictureAtRestAndComesBackOnAMove)
     ASSERT_TRUE(seen) << "the picture never appeared";
     const auto blank = [] { return PointerLook().first; };
     for (const auto& [x, y] : {std::pair{800, 400}, std::pair{900, 500}}) {
-        ASSERT_TRUE(MovePointer(x, y)) << "the pointer did not reach " << x << ", " << y;
+        // Taken before the move is sent: the move's own event, which starts
+        // the program's two seconds, comes after it.
         const auto moved = std::chrono::steady_clock::now();
+        ASSERT_TRUE(MovePointer(x, y)) << "the pointer did not reach " << x << ", " << y;
         ASSERT_TRUE(WaitUntil([&] { return !blank(); }, std::chrono::seconds(10)))
             << "the pointer did not come back on a move to " << x << ", " << y;
         PointerLook().second.save("/tmp/pexaro-desktop-pointer-shown.png");
