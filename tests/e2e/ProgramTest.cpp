@@ -10,6 +10,7 @@
 #include "NearColour.h"
 #include "PdfPlacement.h"
 #include "SilentSoundServer.h"
+#include "SlowWalkTree.h"
 #include "Xvfb.h"
 
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ constexpr TNearColour Near{30};
 
 // Grabs the screen until accept says yes or the limit passes; returns the
 // last grab and whether it was accepted.
-std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept, int limitMs = 60000)
+std::pair<QImage, bool> GrabUntil(const std::function<bool(const QImage&)>& accept, int limitMs = 25000)
 {
     QImage shot;
     const bool seen = WaitUntil(
@@ -107,11 +108,10 @@ protected:
 
 TEST_F(ProgramTest, SearchPanelOverABlackScreenThenTheFittedPicture)
 {
-    // Enough folders that the walk takes a moment; the panel stays up at
-    // least until the search poll's first tick in any case.
-    for (int i = 0; i < 3000; ++i)
-        std::filesystem::create_directories(Pictures.Path() + "/d" + std::to_string(i / 100) + "/e" +
-                                            std::to_string(i));
+    // A tree that takes the walk seconds and holds no picture of its own:
+    // the panel is up until the search has finished, which now shows the
+    // first picture at once, so a quick walk could end between two grabs.
+    WriteSlowWalkTree(Pictures.Text(), 500, ".txt");
     WriteJpeg(Pictures.File("wide.jpg"), 2000, 1000, SolidPattern(0xFF0000));
     Start("", Pictures.Path());
 
