@@ -89,8 +89,26 @@ bool ArrivalEndsShow(const TShowPosition& position, int index, bool loop)
     return CountsAsArrivalAtFirst(index, loop) && position.FFirstShownCount >= 1;
 }
 
+namespace {
+
+// Whether the show's own step goes on past index, having passed over passed
+// entries already.
+bool PassesOver(const TPictureList& list, const TShowPosition& position, int index, int passed, bool loop,
+                const TPassOver& passOver)
+{
+    return passOver && passed < list.Count() && !ArrivalEndsShow(position, index, loop) &&
+           passOver(list.DiskPath(index));
+}
+
+int Following(int index, int count)
+{
+    return index + 1 > count - 1 ? 0 : index + 1;
+}
+
+}  // namespace
+
 TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool loop,
-                            const std::function<bool(const std::string&)>& exists)
+                            const std::function<bool(const std::string&)>& exists, const TPassOver& passOver)
 {
     TIndexStepOutcome outcome;
     if (list.Count() == 0) {
@@ -100,15 +118,20 @@ TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool lo
     if (position.FNextIndex < 0 || position.FNextIndex >= list.Count())
         position.FNextIndex = 0;
 
-    while (!exists(list.DiskPath(position.FNextIndex))) {
-        list.Delete(position.FNextIndex);
-        outcome.Dropped = true;
-        if (list.Count() == 0) {
-            outcome.Result = TIndexStepResult::NoPictures;
-            return outcome;
+    for (int passed = 0;; ++passed) {
+        while (!exists(list.DiskPath(position.FNextIndex))) {
+            list.Delete(position.FNextIndex);
+            outcome.Dropped = true;
+            if (list.Count() == 0) {
+                outcome.Result = TIndexStepResult::NoPictures;
+                return outcome;
+            }
+            if (position.FNextIndex > list.Count() - 1)
+                position.FNextIndex = 0;
         }
-        if (position.FNextIndex > list.Count() - 1)
-            position.FNextIndex = 0;
+        if (!PassesOver(list, position, position.FNextIndex, passed, loop, passOver))
+            break;
+        position.FNextIndex = Following(position.FNextIndex, list.Count());
     }
 
     position.FCurrentIndex = position.FNextIndex;
@@ -121,6 +144,16 @@ TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool lo
     if (CountsAsArrivalAtFirst(position.FCurrentIndex, loop))
         ++position.FFirstShownCount;
     return outcome;
+}
+
+int PassedOverTarget(const TPictureList& list, const TShowPosition& position, bool loop, const TPassOver& passOver)
+{
+    if (list.Count() == 0)
+        return -1;
+    int index = position.FNextIndex < 0 || position.FNextIndex >= list.Count() ? 0 : position.FNextIndex;
+    for (int passed = 0; PassesOver(list, position, index, passed, loop, passOver); ++passed)
+        index = Following(index, list.Count());
+    return index;
 }
 
 int StepBackIndex(int nextIndex, int count)

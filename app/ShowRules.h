@@ -51,12 +51,27 @@ struct TIndexStepOutcome {
 // asks it, and so does whoever prepares the picture a step is to show.
 bool ArrivalEndsShow(const TShowPosition& position, int index, bool loop);
 
+// Who moves the show on: its own timer, or the user (keys, mouse, the bar).
+enum class TStepBy { Show, User };
+
+// Asked, with an entry's on-disk path, whether the show's own step passes
+// over it (a picture whose error was reported already).
+using TPassOver = std::function<bool(const std::string& diskPath)>;
+
 // The step at the head of every show-picture run: drops vanished entries at
 // FNextIndex (exists is asked with the on-disk path), makes FNextIndex current
 // and advances it, wrapping to 0; with loop off the second arrival at index 0
-// ends the show. A FNextIndex outside the list counts as 0.
+// ends the show. A FNextIndex outside the list counts as 0. passOver, when
+// given, moves the step on past the entries it names, in order, as if they
+// were the next ones shown; never past an entry whose arrival ends the show,
+// and at most once round the list, so that a list of nothing else still
+// steps, to the entry it started at.
 TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool loop,
-                            const std::function<bool(const std::string&)>& exists);
+                            const std::function<bool(const std::string&)>& exists, const TPassOver& passOver = {});
+
+// The entry the show's own step would make current now, passing over as
+// IndexStep does; files are not looked at. -1 for an empty list.
+int PassedOverTarget(const TPictureList& list, const TShowPosition& position, bool loop, const TPassOver& passOver);
 
 // FNextIndex after a step back: (nextIndex - 2) modulo count, in 0..count-1;
 // 0 for a single picture or an empty list.

@@ -54,9 +54,16 @@ void TSlideShow::Begin()
         FJumps = BuildFolderJumps(FList);
 }
 
-TIndexStepResult TSlideShow::Step()
+TPassOver TSlideShow::PassOverFailed() const
 {
-    const TIndexStepOutcome step = IndexStep(FList, FPosition, FSettings.Loop, FExists);
+    return [this](const std::string& diskPath) { return FailedBefore(diskPath); };
+}
+
+TIndexStepResult TSlideShow::Step(TStepBy by)
+{
+    FReportStepError = true;
+    const TIndexStepOutcome step =
+        IndexStep(FList, FPosition, FSettings.Loop, FExists, by == TStepBy::Show ? PassOverFailed() : TPassOver());
     if (step.Dropped)
         FJumps = BuildFolderJumps(FList);  // the tables must keep naming the same runs
     return step.Result;
@@ -74,13 +81,25 @@ void TSlideShow::PrepareNextPicture()
 {
     // What the next step shows unless the user moves elsewhere, and not
     // when arriving there ends the show.
-    const int next = FPosition.FNextIndex;
+    const int next = PassedOverTarget(FList, FPosition, FSettings.Loop, PassOverFailed());
     if (next < 0 || next >= FList.Count() || ArrivalEndsShow(FPosition, next, FSettings.Loop))
         return;
     Prepare(next);
 }
 
 void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
+{
+    try {
+        ComposeStepPicture(offscreen, lines);
+    } catch (...) {
+        // A file that fails once is reported once: a show left running in a
+        // loop must not stack up a box for it at every round.
+        FReportStepError = FFailedPictures.insert(FList.DiskPath(FPosition.FCurrentIndex)).second;
+        throw;
+    }
+}
+
+void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
 {
     const std::string shownPath = FList.Path(FPosition.FCurrentIndex);
     const std::string diskPath = FList.DiskPath(FPosition.FCurrentIndex);

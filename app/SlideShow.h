@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 class TPicturePreparer;
 class TPictureList;
@@ -75,17 +76,28 @@ public:
     // The index step of a show-picture run (ShowRules' IndexStep), the jump
     // tables rebuilt when vanished files were dropped. Show: FCurrentIndex
     // is the picture to draw; NoPictures or EndOfShow: nothing is to be drawn.
-    TIndexStepResult Step();
+    // The show's own step passes over the pictures that failed before, so
+    // that the good ones keep coming; a user's step shows what was asked for.
+    TIndexStepResult Step(TStepBy by = TStepBy::User);
     // The picture of this step into offscreen (the picture area's size,
     // black): the one decoded ahead when its file is still the same file,
     // else loaded now, on this thread, by the same loader; then the next
     // step's picture is asked for. Its EXIF line goes to lines, and its error
-    // is raised, in the show's order (ShowStep's play-out).
+    // is raised, in the show's order (ShowStep's play-out), and the file is
+    // noted as one that failed.
     void ComposePicture(QImage& offscreen, TExifLineOutput& lines);
     // With PREVIEW on, the preview of the picture the next step shows, over
     // offscreen: the one decoded ahead when still the same file, else loaded
-    // now. Raises its error.
+    // now. A preview that cannot be made leaves its box as it is: that
+    // picture's error is its own step's.
     void ComposePreview(QImage& offscreen);
+    // After an error has ended this step: whether it is to be reported. A
+    // picture's own error is, the first time its file fails in this run of
+    // the program, and never again; any other error always is. Either way the
+    // show goes on at its next interval, the step having moved on already.
+    bool ReportStepError() const { return FReportStepError; }
+    // Whether the picture at diskPath has failed in this run.
+    bool FailedBefore(const std::string& diskPath) const { return FFailedPictures.count(diskPath) > 0; }
     // The step's picture is on screen: from now on the screen stays awake
     // unless the show is held.
     void Shown();
@@ -131,6 +143,8 @@ private:
     void FindStartPicture();
     void Prepare(int index);
     void PrepareNextPicture();
+    void ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines);
+    TPassOver PassOverFailed() const;
     void ReportScreen() const;
 
     TPictureList& FList;
@@ -146,6 +160,10 @@ private:
     bool FFirstPrepared = false;
     bool FStartFound = false;
     int FPreparedShown = 0;
+    // The disk paths of the pictures whose own error ended a step, each
+    // reported once.
+    std::unordered_set<std::string> FFailedPictures;
+    bool FReportStepError = true;
     // The preview handed over with this step's picture, until the step draws it.
     std::optional<TShowPreview> FTakenPreview;
     // Pixel memory the preview decoded in a step reuses from run to run.

@@ -715,18 +715,19 @@ void TF_Form::Timer1Timer()
     delete FSearchThread;
     FSearchThread = nullptr;
     RestartShowTimer();
-    ShowPicture();
+    ShowPicture(TStepBy::Show);
 }
 
 void TF_Form::Timer2Timer()
 {
-    ShowPicture();
+    ShowPicture(TStepBy::Show);
 }
 
 void TF_Form::RestartShowTimer()
 {
     Timer2->stop();
-    if (!FSlideShow->Paused())
+    // An end that came while a report was open is not undone by the report's close.
+    if (!FSlideShow->Paused() && !FSlideShow->Ended())
         Timer2->start();
 }
 
@@ -738,10 +739,25 @@ void TF_Form::ShowNoPictures()
     EndProgram();
 }
 
-void TF_Form::ShowPicture()
+void TF_Form::ShowPicture(TStepBy by)
 {
-    if (!StepOrEndShow())
+    if (!StepOrEndShow(by))
         return;
+    try {
+        DrawStep();
+    } catch (...) {
+        // What the step did before its error stays, the indexes moved on
+        // included; the timer, off since the area was cleared, stays off
+        // while the report is open, so that no step runs under it.
+        const std::exception_ptr error = std::current_exception();
+        if (FSlideShow->ReportStepError())
+            RunGuarded(FDesktop, [&] { std::rethrow_exception(error); });
+        RestartShowTimer();
+    }
+}
+
+void TF_Form::DrawStep()
+{
     ScrollBar1->setRange(0, PictureList->Count() - 1);
     ClearPictureArea();
     ShowFileLine();
@@ -754,11 +770,11 @@ void TF_Form::ShowPicture()
     ShowPosition();
 }
 
-bool TF_Form::StepOrEndShow()
+bool TF_Form::StepOrEndShow(TStepBy by)
 {
     if (FSlideShow->Ended())
         return false;
-    switch (FSlideShow->Step()) {
+    switch (FSlideShow->Step(by)) {
     case TIndexStepResult::Show: return true;
     case TIndexStepResult::NoPictures: ShowNoPictures(); return false;
     case TIndexStepResult::EndOfShow: EndProgram(); return false;

@@ -129,8 +129,11 @@ public:
     void HideControlBar();
 
     // Shows the picture at NextIndex (after the index step) and restarts the
-    // show timer; ends the program when the show is over.
-    void ShowPicture();
+    // show timer; ends the program when the show is over. An error ends the
+    // step where it arose and is reported as the slide show says; once the
+    // report is answered, the show timer runs again. The show's own steps
+    // (its timers) pass over the pictures that failed before.
+    void ShowPicture(TStepBy by = TStepBy::User);
     void RestartShowTimer();
     void ShowNoPictures();
 
@@ -186,7 +189,8 @@ private:
     void HoldShow();
     void StepByUser(void (TSlideShow::*target)() = nullptr);
 
-    bool StepOrEndShow();
+    bool StepOrEndShow(TStepBy by);
+    void DrawStep();
     void ClearPictureArea();
     void ShowFileLine();
     void RunTransition();

@@ -90,8 +90,9 @@ TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& di
     try {
         result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity);
     } catch (...) {
-        result.Error = std::current_exception();
+        result.Picture.reset();
     }
+    result.Failed = !result.Picture || result.Picture->isNull();
     return result;
 }
 
@@ -125,8 +126,6 @@ void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines)
 
 void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp)
 {
-    if (preview.Error)
-        std::rethrow_exception(preview.Error);
-    if (preview.Picture && !preview.Picture->isNull())
+    if (!preview.Failed && preview.Picture && !preview.Picture->isNull())
         ComposeUprightPreview(offscreen, *preview.Picture, Wp, Hp, preview.Orientation);
 }

@@ -48,7 +48,11 @@ struct TShowPreview {
     std::string DiskPath;
     std::optional<TFileIdentity> Identity;  // as for TShowPicture
     std::optional<QImage> Picture;          // LoadPreviewPicture's result
-    std::exception_ptr Error;
+    // The preview could not be made: its guarded header read failed, its
+    // kind has no loader, or its decode failed (too large, damaged, not
+    // readable). Its box is then left empty; the picture's error is raised
+    // at its own step, not at the step before.
+    bool Failed = false;
     // How the preview is to be turned upright (1: as stored).
     int Orientation = 1;
 };
@@ -93,7 +97,8 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
                                             int height, int sizeMode, QImage composed,
                                             const std::function<bool()>& cancelled = {}, bool orientation = false);
 
-// Loads the preview at shownPath/diskPath as a show step does; errors kept.
+// Loads the preview at shownPath/diskPath as a show step does; an error
+// sets the failed flag and is not raised.
 // With orientation on, the orientation tag of a kind with camera data (a
 // JPEG) is read too. buffer, when
 // given, holds the decoded pixels (valid until its next use); without one
@@ -126,6 +131,6 @@ void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines);
 // error.
 void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines);
 
-// Raises the preview's kept error, or draws it upright into its Wp × Hp box
-// over what offscreen holds (nothing when no preview was loaded).
+// Draws the preview upright into its Wp × Hp box over what offscreen holds;
+// a preview that failed, or none loaded, draws nothing.
 void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp);

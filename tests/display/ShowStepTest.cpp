@@ -130,12 +130,36 @@ TEST(ShowStep, AnExifReadersErrorEndsTheStepWithTheLineUntouched)
     EXPECT_TRUE(lines.Events.empty());
 }
 
-TEST(ShowStep, APreviewsErrorIsRaisedAndAPreviewNotLoadedDrawsNothing)
+// A preview that cannot be made, for whatever reason, is flagged as failed
+// and leaves its box as it was: nothing is raised at the step before the
+// picture's own, and a good preview beside them is drawn.
+TEST(ShowStep, APreviewThatCannotBeMadeDrawsNothingAndRaisesNothing)
 {
+    TTempFolder folder;
+    WriteBytes(folder.File("huge.jpg"), ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(0xFF0000)), 23000, 23000));
+    WriteEmptyFile(folder.File("empty.jpg"));
+    WriteBytes(folder.File("damaged.jpg"), DamagedHeaderJpeg(JpegBytes(64, 48, SolidPattern(0xFF0000))));
+    WriteNotBitmap(folder.File("text.bmp"));
+    WriteJpeg(folder.File("other.png"), 64, 48, SolidPattern(0xFF0000));
+    WriteJpeg(folder.File("good.jpg"), 64, 48, SolidPattern(0xFF0000));
+    const struct {
+        const char* Name;
+        bool Drawn;
+    } cases[] = {
+        {"huge.jpg", false},  {"empty.jpg", false}, {"damaged.jpg", false}, {"text.bmp", false},
+        {"gone.bmp", false},  {"gone.jpg", false},  {"other.png", false},   {"good.jpg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.File(c.Name);
+        TShowPreview preview;
+        ASSERT_NO_THROW(preview = LoadShowPreview(path, path));
+        EXPECT_EQ(preview.Failed, !c.Drawn);
+        QImage area = BlackArea();
+        ASSERT_NO_THROW(PlayOutPreview(preview, area, 60, 45));
+        EXPECT_EQ(area != BlackArea(), c.Drawn);
+    }
     QImage area = BlackArea();
-    TShowPreview failed;
-    failed.Error = std::make_exception_ptr(std::runtime_error("preview"));
-    EXPECT_THROW(PlayOutPreview(failed, area, 6, 5), std::runtime_error);
     PlayOutPreview(TShowPreview{}, area, 6, 5);
     EXPECT_TRUE(area == BlackArea());
 }
