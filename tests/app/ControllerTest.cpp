@@ -233,6 +233,68 @@ TEST_F(IndexStepTest, AnIndexOutsideTheListCountsAsTheFirst)
     EXPECT_EQ(Position.FCurrentIndex, 0);
 }
 
+// The show's own step passes over the pictures it is told to, in order,
+// and wraps; it stops at the arrival that ends a show with LOOP off, and
+// once round a list of nothing else it steps to where it started, so a tick
+// always ends. Where it lands is what PassedOverTarget foresees.
+TEST(PassOver, PassedOverPicturesAreSteppedPastWithinOneRound)
+{
+    const struct {
+        const char* Name;
+        int Count;
+        std::set<char> PassOver;  // the digits of the names f0.jpg, f1.jpg ...
+        bool Loop;
+        std::vector<int> Shown;  // until the show ends or six steps
+        TIndexStepResult Last;
+    } cases[] = {
+        {"one good among bad", 3, {'0', '1'}, true, {0, 2, 2, 2, 2, 2}, TIndexStepResult::Show},
+        {"every other", 4, {'1', '3'}, true, {0, 2, 0, 2, 0, 2}, TIndexStepResult::Show},
+        {"all bad", 2, {'0', '1'}, true, {0, 1, 0, 1, 0, 1}, TIndexStepResult::Show},
+        {"one bad picture", 1, {'0'}, true, {0, 0, 0, 0, 0, 0}, TIndexStepResult::Show},
+        {"LOOP off, the last bad", 3, {'2'}, false, {0, 1}, TIndexStepResult::EndOfShow},
+        {"LOOP off, the first bad", 3, {'0'}, false, {0, 1, 2}, TIndexStepResult::EndOfShow},
+        {"LOOP off, all bad", 2, {'0', '1'}, false, {0}, TIndexStepResult::EndOfShow},
+    };
+    const auto exists = [](const std::string&) { return true; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPictureList list;
+        for (int i = 0; i < c.Count; ++i)
+            list.Add("/p/", "f" + std::to_string(i) + ".jpg");
+        list.Finish();
+        TShowPosition position;
+        const TPassOver passOver = [&](const std::string& path) { return c.PassOver.count(path[4]) > 0; };
+        // The first step comes before anything has failed.
+        std::vector<int> shown;
+        TIndexStepResult last = IndexStep(list, position, c.Loop, exists).Result;
+        shown.push_back(position.FCurrentIndex);
+        while (last == TIndexStepResult::Show && shown.size() < 6) {
+            const int foreseen = PassedOverTarget(list, position, c.Loop, passOver);
+            last = IndexStep(list, position, c.Loop, exists, passOver).Result;
+            if (last != TIndexStepResult::Show)
+                break;
+            EXPECT_EQ(position.FCurrentIndex, foreseen);
+            shown.push_back(position.FCurrentIndex);
+        }
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(last, c.Last);
+    }
+}
+
+// A file that vanished is dropped while the step passes over others.
+TEST_F(IndexStepTest, PassingOverDropsTheVanishedOnTheWay)
+{
+    Fill(4);
+    Gone = {"/p/f2.jpg"};
+    Position.FNextIndex = 1;
+    const TIndexStepOutcome outcome =
+        IndexStep(List, Position, true, [&](const std::string& path) { return !Gone.count(path); },
+                  [](const std::string& path) { return path == "/p/f1.jpg"; });
+    EXPECT_TRUE(outcome.Dropped);
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_EQ(List.DiskPath(Position.FCurrentIndex), "/p/f3.jpg");
+}
+
 TEST(FolderToOpen, TheFolderOfThePictureOrTheTopFolder)
 {
     EXPECT_EQ(FolderToOpen("/home/u/Photos/2004/a.jpg"), "/home/u/Photos/2004");

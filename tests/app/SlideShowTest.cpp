@@ -241,4 +241,68 @@ TEST(SlideShow, TheStartPictureIsTheOneDecodedAhead)
     EXPECT_EQ(show.PreparedPicturesShown(), 1);
 }
 
+// Two files that fail and a good one, LOOP and PREVIEW on: each failure is
+// to be reported at its first turn only, the show's own steps then pass over
+// both and show the good picture at every tick, no preview fails a step,
+// and a user who steps back onto a failed file gets its error unreported.
+TEST(SlideShow, AFileThatFailedIsReportedOnceAndPassedOverByTheShowsOwnSteps)
+{
+    TTempFolder folder;
+    WriteBytes(folder.File("a.jpg"), ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(0xFF0000)), 23000, 23000));
+    WriteEmptyFile(folder.File("b.jpg"));
+    WriteJpeg(folder.File("c.jpg"), 64, 48, SolidPattern(0x0000FF));
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "loaded when due");
+        TPictureList list;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            list.Add(folder.Text(), name);
+        list.Finish();
+        TSlideShowSettings settings;
+        settings.Width = 100;
+        settings.Height = 75;
+        settings.Preview = true;
+        settings.PreviewWidth = 6;
+        settings.PreviewHeight = 5;
+        settings.DecodeAhead = ahead;
+        TSlideShow show(list, settings);
+        show.PrepareFirstPicture();
+        show.Begin();
+        TQuietLines lines;
+        // One step: the index shown, and whether an error ended it and was to be reported.
+        struct TStep {
+            int Index;
+            bool Failed;
+            bool Reported;
+            bool operator==(const TStep&) const = default;
+        };
+        const auto step = [&](TStepBy by) {
+            EXPECT_EQ(show.Step(by), TIndexStepResult::Show);
+            QImage offscreen(100, 75, QImage::Format_RGB32);
+            offscreen.fill(0xFF000000u);
+            TStep done{show.Position().FCurrentIndex, false, false};
+            try {
+                show.ComposePicture(offscreen, lines);
+                show.ComposePreview(offscreen);
+                EXPECT_GT(qBlue(offscreen.pixel(50, 37)), 200);
+            } catch (...) {
+                done.Failed = true;
+                done.Reported = show.ReportStepError();
+            }
+            return done;
+        };
+        std::vector<TStep> steps;
+        for (int i = 0; i < 6; ++i)
+            steps.push_back(step(TStepBy::Show));
+        const std::vector<TStep> expected = {{0, true, true},   {1, true, true},   {2, false, false},
+                                             {2, false, false}, {2, false, false}, {2, false, false}};
+        EXPECT_TRUE(steps == expected);
+        EXPECT_TRUE(show.FailedBefore(folder.File("a.jpg")));
+        EXPECT_FALSE(show.FailedBefore(folder.File("c.jpg")));
+        // Stepping back from the good picture: the user sees the file asked for.
+        show.StepBack();
+        EXPECT_TRUE(step(TStepBy::User) == (TStep{1, true, false}));
+        EXPECT_TRUE(step(TStepBy::Show) == (TStep{2, false, false}));
+    }
+}
+
 }  // namespace

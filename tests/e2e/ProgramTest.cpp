@@ -462,6 +462,66 @@ TEST_F(ProgramTest, AWavThatCrashedTheMixerIsReportedOnceAndTheShowRunsOn)
     }
 }
 
+// Answers the program's error report with Return, as a user would: false
+// when none came up or it did not close.
+bool AnswerReport()
+{
+    const std::string report = WaitForWindow("Pexaro.Ver2.4");
+    if (report.empty() || !FocusWindow(report) || !Xdotool("key Return").Succeeded())
+        return false;
+    return WaitUntil([] { return WaitForWindow("Pexaro.Ver2.4", std::chrono::milliseconds(1)).empty(); },
+                     std::chrono::seconds(20));
+}
+
+// Writes the good picture anew in colour, in one rename, so that the show's
+// next turn of it shows the new colour.
+void Repaint(const std::string& path, QRgb colour)
+{
+    WriteJpeg(path + ".new", 640, 480, SolidPattern(colour & 0xFFFFFF));
+    std::filesystem::rename(path + ".new", path);
+}
+
+// Bad files beside a good one, PREVIEW and LOOP on, the show left to its
+// timer: each bad file's report comes up once; after OK the show goes on
+// without a key, the good picture fills the screen, its preview box (the
+// bad file's) empty; and the show keeps coming back to it, as a new colour
+// written into it shows, with no report again.
+TEST_F(ProgramTest, BadFilesAreReportedOnceAndTheGoodPictureKeepsComing)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::string> Bad;
+    } cases[] = {{"one bad", {"a.jpg"}}, {"two bad", {"a.jpg", "b.bmp"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder pictures;
+        for (const std::string& name : c.Bad) {
+            if (name.ends_with(".jpg"))
+                WriteBytes(pictures.File(name),
+                           ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(0x0000FF)), 23000, 23000));
+            else
+                WriteNotBitmap(pictures.File(name));
+        }
+        const std::string good = pictures.File("c.jpg");
+        WriteJpeg(good, 640, 480, SolidPattern(0xFF0000));
+        Start("[DEF]\nTIME=1\nPREVIEW=ON\nLOOP=ON\n", pictures.Path());
+        for (std::size_t i = 0; i < c.Bad.size(); ++i)
+            ASSERT_TRUE(AnswerReport()) << "no report to answer for " << c.Bad[i];
+        // The centre, and the middle of the preview box ((5, 60, 73, 111) on
+        // a 1024 x 768 screen), where the main picture shows through.
+        EXPECT_TRUE(ShowsColour(qRgb(255, 0, 0), {QPoint(512, 400), QPoint(39, 85)}));
+        for (const QRgb colour : {qRgb(0, 255, 0), qRgb(255, 0, 0)}) {
+            Repaint(good, colour);
+            EXPECT_TRUE(ShowsColour(colour, {QPoint(512, 400), QPoint(39, 85)}));
+            EXPECT_EQ(WaitForWindow("Pexaro.Ver2.4", std::chrono::milliseconds(1)), "");
+        }
+        ASSERT_EQ(Program.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+        ASSERT_TRUE(Program.waitForFinished(20000));
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+}
+
 // What held the window for seconds or ate gigabytes: a MIDI file of a
 // million notes at time 0, whose mixes hold SDL's audio lock; a 2 GiB sparse
 // MIDI file, which SDL_mixer read whole; a sound server that takes the

@@ -147,8 +147,9 @@ TEST(DecodeAhead, AnErrorMetAheadIsRaisedAtItsOwnTurn)
         const char* Ini;
         const char* Empty;  // the zero-byte file
     };
-    // The damaged picture itself, and the damaged preview of the picture
-    // after it: both fail the second picture's step.
+    // The damaged picture itself, met ahead of the second step, and the
+    // damaged preview of the second step, which is the third picture: each
+    // is reported at the step that shows the damaged file, never before.
     const TCase cases[] = {{"picture", "[DEF]\n", "b.jpg"}, {"preview", "[DEF]\nPREVIEW=ON\n", "c.jpg"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -166,13 +167,22 @@ TEST(DecodeAhead, AnErrorMetAheadIsRaisedAtItsOwnTurn)
         EXPECT_TRUE(form.Timer2->isActive());
         EXPECT_EQ(form.L_NowPic->text(), "1");
 
+        const int failingStep = c.Empty == std::string("b.jpg") ? 1 : 2;
+        for (int step = 1; step < failingStep; ++step) {
+            WaitUntilNextIsPrepared(form);
+            fixture.Run(&TF_Form::Timer2Timer);
+            EXPECT_TRUE(fixture.Desktop.Messages.empty());
+            EXPECT_EQ(form.L_NowPic->text().toInt(), step + 1);
+        }
+        WaitUntilNextIsPrepared(form);
         fixture.Run(&TF_Form::Timer2Timer);
         ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
         EXPECT_EQ(fixture.Desktop.Messages[0].Text.rfind("JPEG エラー #", 0), 0u);
-        EXPECT_EQ(form.CurrentIndex(), 1);
-        EXPECT_EQ(form.L_File->text().toStdString(), pictures.File("b.jpg"));
-        EXPECT_EQ(form.L_NowPic->text(), "1");
-        EXPECT_FALSE(form.Timer2->isActive());
+        EXPECT_EQ(form.CurrentIndex(), failingStep);
+        EXPECT_EQ(form.L_File->text().toStdString(), pictures.File(c.Empty));
+        EXPECT_EQ(form.L_NowPic->text().toInt(), failingStep);
+        // The report answered, the show runs on.
+        EXPECT_TRUE(form.Timer2->isActive());
     }
 }
 

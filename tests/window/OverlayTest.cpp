@@ -129,7 +129,8 @@ TEST(Overlay, AnErrorOfTheExifReaderLeavesTheLineAndTheCounters)
     EXPECT_EQ(form.L_File->text().toStdString(), root.Text() + "b.jpg");
     EXPECT_EQ(form.l_exif->text().toStdString(), kCameraLine);
     EXPECT_EQ(form.L_NowPic->text(), "1");
-    EXPECT_FALSE(form.Timer2->isActive());
+    // Once the report is answered the show runs on.
+    EXPECT_TRUE(form.Timer2->isActive());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The show in the real main window: the order of the pictures, the ends of
-// the list, vanished files, loading and fitting, and the failures that stop
-// the show on the previous picture.
+// the list, vanished files, loading and fitting, and the failures, which are
+// reported once each and never stop the show.
 
 #include "WindowTest.h"
 
@@ -42,6 +42,11 @@ TJpegOptions WithQuality(int quality)
 }
 
 constexpr TNearColour Near{24};
+
+void Release(QWidget* widget, Qt::Key key)
+{
+    QTest::keyClick(widget, key);
+}
 
 // The indexes shown by the first picture and then by `ticks` show-timer ticks;
 // stops early when the program is asked to end.
@@ -289,27 +294,26 @@ TEST(Show, AJpegWithADamagedHeaderShowsBlackAndTheShowGoesOn)
 }
 
 // A picture that fails while it is decoded ends the run: the report shows the
-// error, the previous picture stays on screen, the indexes have moved on, the
-// show timer stays off until the user navigates.
-TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
+// error, the previous picture stays on screen, the indexes have moved on; once
+// the report is answered the show timer runs again, a full interval, and its
+// tick shows the next picture without a key. Stepping back onto the failed
+// file later shows no second report for it.
+TEST(Show, AnUnreadablePictureIsReportedAndTheShowGoesOnAtTheNextInterval)
 {
     struct TCase {
         const char* Name;
-        const char* Ini;
         std::function<void(const std::string& folder)> WriteSecond;
         const char* MessageStart;
-        int CurrentAfter;
-        const char* FileLineAfter;  // nullptr: the second picture's path
     };
     const TCase cases[] = {
-        {"zero-byte JPEG", "[DEF]\n", [](const std::string& f) { WriteEmptyFile(f + "b.jpg"); }, "JPEG エラー #", 1,
-         nullptr},
-        {"bitmap that is not one", "[DEF]\n", [](const std::string& f) { WriteNotBitmap(f + "b.bmp"); },
-         "ビットマップイメージが不正です.", 1, nullptr},
-        // With the preview on, the first picture's run already fails on the
-        // unreadable next one.
-        {"unreadable next picture with PREVIEW", "[DEF]\nPREVIEW=ON\n",
-         [](const std::string& f) { WriteEmptyFile(f + "b.jpg"); }, "JPEG エラー #", 0, "a.jpg"},
+        {"zero-byte JPEG", [](const std::string& f) { WriteEmptyFile(f + "b.jpg"); }, "JPEG エラー #"},
+        {"bitmap that is not one", [](const std::string& f) { WriteNotBitmap(f + "b.bmp"); },
+         "ビットマップイメージが不正です."},
+        {"JPEG declaring 23000 x 23000",
+         [](const std::string& f) {
+             WriteBytes(f + "b.jpg", ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(kBlue)), 23000, 23000));
+         },
+         "JPEG エラー #"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -317,39 +321,200 @@ TEST(Show, AnUnreadablePictureStopsTheShowOnThePreviousOne)
         WriteJpeg(pictures.Text() + "a.jpg", 64, 48, SolidPattern(kGreen));
         c.WriteSecond(pictures.Text());
         WriteJpeg(pictures.Text() + "c.jpg", 64, 48, SolidPattern(kRed));
-        TFormFixture fixture(pictures.Text(), c.Ini);
+        TFormFixture fixture(pictures.Text(), "[DEF]\nTIME=5\n");
         TF_Form& form = *fixture.Form;
         fixture.StartShow();
-        if (c.CurrentAfter == 1) {
-            ASSERT_TRUE(fixture.Desktop.Messages.empty());
-            ASSERT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
-            fixture.Run(&TF_Form::Timer2Timer);
-        }
+        ASSERT_TRUE(fixture.Desktop.Messages.empty());
+        ASSERT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
+        fixture.Run(&TF_Form::Timer2Timer);
         ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
         EXPECT_EQ(fixture.Desktop.Messages[0].Text.rfind(c.MessageStart, 0), 0u) << fixture.Desktop.Messages[0].Text;
         EXPECT_EQ(fixture.Desktop.Messages[0].Caption, "Pexaro Ver2.4");
         EXPECT_EQ(fixture.Desktop.Messages[0].Icon, TDesktop::TIcon::Error);
-        EXPECT_EQ(form.CurrentIndex(), c.CurrentAfter);
-        EXPECT_EQ(form.NextIndex(), c.CurrentAfter + 1);
-        EXPECT_FALSE(form.Timer2->isActive());
-        EXPECT_EQ(form.L_NowPic->text(), c.CurrentAfter == 1 ? "1" : "NowPic");
-        const std::string fileLine =
-            c.FileLineAfter ? c.FileLineAfter : form.Pictures().Path(1).substr(pictures.Text().size());
-        EXPECT_EQ(form.L_File->text().toStdString(), pictures.Text() + fileLine);
-        if (c.CurrentAfter == 1) {
-            EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
-        }
+        EXPECT_EQ(form.CurrentIndex(), 1);
+        EXPECT_EQ(form.NextIndex(), 2);
+        EXPECT_EQ(form.L_NowPic->text(), "1");
+        EXPECT_EQ(form.L_File->text().toStdString(), form.Pictures().Path(1));
+        EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kGreen));
         EXPECT_EQ(fixture.Desktop.Terminations, 0);
+        // The report answered: the show runs again, a full interval from now.
+        ASSERT_TRUE(form.Timer2->isActive());
+        EXPECT_GT(form.Timer2->remainingTime(), form.Timer2->interval() - 1000);
+        EXPECT_FALSE(form.Paused());
+        EXPECT_FALSE(form.B_GoStop->isChecked());
 
-        // Navigating restarts the timer and the show goes on.
-        fixture.Desktop.Messages.clear();
-        if (c.CurrentAfter == 1) {
-            fixture.Run(&TF_Form::B_AfterClick);
-            EXPECT_TRUE(fixture.Desktop.Messages.empty());
-            EXPECT_EQ(form.CurrentIndex(), 2);
-            EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kRed));
-            EXPECT_TRUE(form.Timer2->isActive());
+        fixture.Run(&TF_Form::Timer2Timer);
+        EXPECT_EQ(form.CurrentIndex(), 2);
+        EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kRed));
+        EXPECT_TRUE(form.Timer2->isActive());
+
+        // Back onto the failed file: the user's step shows it as it is,
+        // without a second report, and the show goes on.
+        fixture.Run(&TF_Form::B_BeforeClick);
+        EXPECT_EQ(form.CurrentIndex(), 1);
+        EXPECT_EQ(fixture.Desktop.Messages.size(), 1u);
+        EXPECT_TRUE(form.Timer2->isActive());
+        fixture.Run(&TF_Form::B_AfterClick);
+        EXPECT_EQ(form.CurrentIndex(), 2);
+        EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kRed));
+    }
+}
+
+// A file that cannot even be a preview, next to a good picture, PREVIEW on:
+// the good picture is shown at its turn, its preview box left empty so that
+// the picture shows through, and the bad file is reported once, at its own
+// turn; after that the show's steps pass over it and the good one returns.
+TEST(Show, ABadNeighbourNeverHidesAGoodPicture)
+{
+    struct TCase {
+        const char* Name;
+        const char* BadFile;  // a*: before the good b.jpg, c*: after it
+        std::function<void(const std::string& path)> WriteBad;
+    };
+    const auto huge = [](const std::string& path) {
+        WriteBytes(path, ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(kBlue)), 23000, 23000));
+    };
+    const TCase cases[] = {
+        {"23000 x 23000 before", "a.jpg", huge},
+        {"23000 x 23000 after", "c.jpg", huge},
+        {"zero bytes before", "a.jpg", WriteEmptyFile},
+        {"not a bitmap after", "c.bmp", WriteNotBitmap},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder pictures;
+        c.WriteBad(pictures.File(c.BadFile));
+        WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
+        TFormFixture fixture(pictures.Text(), "[DEF]\nPREVIEW=ON\n");
+        TF_Form& form = *fixture.Form;
+        fixture.StartShow();
+        const bool badFirst = c.BadFile[0] == 'a';
+        const QImage& shown = form.Image1->Bitmap();
+        const auto goodOnScreen = [&] {
+            // The centre, and the preview box's corner and middle (the box
+            // is (5, 60, 71, 110) at 1000 x 750).
+            for (const QPoint p : {QPoint(500, 375), QPoint(5, 60), QPoint(38, 85)})
+                if (!Near(shown.pixel(p), kRed))
+                    return false;
+            return true;
+        };
+        if (badFirst) {
+            ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+            // As the user would after the box: Right, to the good picture,
+            // whose preview is the bad one.
+            Release(&form, Qt::Key_Right);
         }
+        EXPECT_EQ(form.Pictures().Path(form.CurrentIndex()), pictures.File("b.jpg"));
+        EXPECT_TRUE(goodOnScreen());
+        EXPECT_EQ(fixture.Desktop.Messages.size(), badFirst ? 1u : 0u);
+        EXPECT_EQ(form.L_NowPic->text().toInt(), form.CurrentIndex() + 1);
+        EXPECT_TRUE(form.Timer2->isActive());
+        for (int tick = 0; tick < 4; ++tick) {
+            fixture.Run(&TF_Form::Timer2Timer);
+            // What is on screen is the good picture at every tick, also
+            // while the bad one's report is up at its first turn.
+            EXPECT_TRUE(goodOnScreen()) << tick;
+            EXPECT_TRUE(form.Timer2->isActive()) << tick;
+        }
+        EXPECT_EQ(fixture.Desktop.Messages.size(), 1u);
+        EXPECT_EQ(form.Pictures().Path(form.CurrentIndex()), pictures.File("b.jpg"));
+    }
+}
+
+// Counts the ticks of a timer before the window sees each one.
+class TTicks : public QObject {
+public:
+    explicit TTicks(QTimer* timer) { timer->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++Count;
+        return false;
+    }
+};
+
+// The first picture fails; once its report is answered, the event loop
+// alone brings the good one at the show timer's next tick.
+TEST(Show, AfterAReportTheNextGoodPictureComesAtTheNextTickWithoutAKey)
+{
+    TTempFolder pictures;
+    WriteBytes(pictures.File("a.jpg"), ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(kBlue)), 23000, 23000));
+    WriteJpeg(pictures.File("b.jpg"), 64, 48, SolidPattern(kRed));
+    TFormFixture fixture(pictures.Text(), "[DEF]\nTIME=1\nPREVIEW=ON\n");
+    TF_Form& form = *fixture.Form;
+    TTicks ticks(form.Timer2);
+    fixture.StartShow();
+    ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+    ASSERT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(form.Timer2->interval(), 1001);
+    ASSERT_TRUE(WaitFor([&] { return Near(form.Image1->Bitmap().pixel(500, 375), kRed); }))
+        << "the good picture never came";
+    EXPECT_EQ(ticks.Count, 1);
+    EXPECT_EQ(fixture.Desktop.Messages.size(), 1u);
+}
+
+// A report met while the show is held leaves it held: the timer stays off
+// with the pause button down until the user lets the show go on.
+TEST(Show, AReportWhilePausedLeavesTheShowHeld)
+{
+    TTempFolder pictures;
+    WriteJpeg(pictures.File("a.jpg"), 64, 48, SolidPattern(kGreen));
+    WriteEmptyFile(pictures.File("b.jpg"));
+    TFormFixture fixture(pictures.Text());
+    TF_Form& form = *fixture.Form;
+    fixture.StartShow();
+    Release(&form, Qt::Key_Space);
+    ASSERT_TRUE(form.Paused());
+    Release(&form, Qt::Key_Right);
+    ASSERT_EQ(fixture.Desktop.Messages.size(), 1u);
+    EXPECT_EQ(form.CurrentIndex(), 1);
+    EXPECT_TRUE(form.Paused());
+    EXPECT_TRUE(form.B_GoStop->isChecked());
+    EXPECT_FALSE(form.Timer2->isActive());
+    Release(&form, Qt::Key_Space);
+    EXPECT_FALSE(form.B_GoStop->isChecked());
+    EXPECT_TRUE(form.Timer2->isActive());
+}
+
+// LOOP on, two bad files and one good one, the show left to its timer (TIME
+// 0: a tick every millisecond): each bad file is reported once, then the good
+// picture comes at every tick. With only bad files the show still ticks at
+// its interval, silently, and each tick ends.
+TEST(Show, WithLoopOnEachBadFileIsReportedOnceAndTheGoodPictureKeepsComing)
+{
+    struct TCase {
+        const char* Name;
+        bool WithGood;
+    };
+    for (const TCase& c : {TCase{"two bad, one good", true}, TCase{"only bad", false}}) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder pictures;
+        WriteBytes(pictures.File("a.jpg"), ResizedHeaderJpeg(JpegBytes(16, 16, SolidPattern(kBlue)), 23000, 23000));
+        WriteNotBitmap(pictures.File("b.bmp"));
+        if (c.WithGood)
+            WriteJpeg(pictures.File("c.jpg"), 64, 48, SolidPattern(kRed));
+        TFormFixture fixture(pictures.Text(), "[DEF]\nTIME=0\nPREVIEW=ON\nLOOP=ON\n");
+        TF_Form& form = *fixture.Form;
+        // Connected after the window's own handler: what each tick showed.
+        std::vector<int> shown;
+        QObject::connect(form.Timer2, &QTimer::timeout, &form, [&] { shown.push_back(form.CurrentIndex()); });
+        fixture.StartShow();
+        ASSERT_TRUE(WaitFor([&] { return shown.size() >= 12; })) << "the show stopped after " << shown.size();
+        ASSERT_EQ(fixture.Desktop.Messages.size(), 2u);
+        EXPECT_EQ(fixture.Desktop.Messages[0].Text.rfind("JPEG エラー #", 0), 0u);
+        EXPECT_EQ(fixture.Desktop.Messages[1].Text, "ビットマップイメージが不正です.");
+        if (c.WithGood) {
+            EXPECT_EQ(shown[0], 1);
+            for (std::size_t i = 1; i < shown.size(); ++i)
+                EXPECT_EQ(shown[i], 2) << i;
+            EXPECT_TRUE(Near(form.Image1->Bitmap().pixel(500, 375), kRed));
+        }
+        EXPECT_TRUE(form.Timer2->isActive());
+        EXPECT_EQ(form.Timer2->interval(), 1);
+        EXPECT_EQ(fixture.Desktop.Terminations, 0);
     }
 }
 
