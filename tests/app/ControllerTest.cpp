@@ -287,9 +287,9 @@ TEST_F(IndexStepTest, PassingOverDropsTheVanishedOnTheWay)
     Fill(4);
     Gone = {"/p/f2.jpg"};
     Position.FNextIndex = 1;
-    const TIndexStepOutcome outcome =
-        IndexStep(List, Position, true, [&](const std::string& path) { return !Gone.count(path); },
-                  [](const std::string& path) { return path == "/p/f1.jpg"; });
+    const TIndexStepOutcome outcome = IndexStep(
+        List, Position, true, [&](const std::string& path) { return !Gone.count(path); },
+        [](const std::string& path) { return path == "/p/f1.jpg"; });
     EXPECT_TRUE(outcome.Dropped);
     EXPECT_EQ(List.Count(), 3);
     EXPECT_EQ(List.DiskPath(Position.FCurrentIndex), "/p/f3.jpg");

@@ -146,8 +146,8 @@ TEST(ShowStep, APreviewThatCannotBeMadeDrawsNothingAndRaisesNothing)
         const char* Name;
         bool Drawn;
     } cases[] = {
-        {"huge.jpg", false},  {"empty.jpg", false}, {"damaged.jpg", false}, {"text.bmp", false},
-        {"gone.bmp", false},  {"gone.jpg", false},  {"other.png", false},   {"good.jpg", true},
+        {"huge.jpg", false}, {"empty.jpg", false}, {"damaged.jpg", false}, {"text.bmp", false},
+        {"gone.bmp", false}, {"gone.jpg", false},  {"other.png", false},   {"good.jpg", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
