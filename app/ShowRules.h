@@ -62,10 +62,10 @@ using TPassOver = std::function<bool(const std::string& diskPath)>;
 // FNextIndex (exists is asked with the on-disk path), makes FNextIndex current
 // and advances it, wrapping to 0; with loop off the second arrival at index 0
 // ends the show. A FNextIndex outside the list counts as 0. passOver, when
-// given, moves the step on past the entries it names, in order, as if they
-// were the next ones shown; never past an entry whose arrival ends the show,
-// and at most once round the list, so that a list of nothing else still
-// steps, to the entry it started at.
+// given, moves the step on past the entries it names, in list order and
+// wrapping, without showing them; never past an entry whose arrival ends the
+// show, and at most once round the list, so that a list of nothing else
+// still steps, to the entry it started at.
 TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool loop,
                             const std::function<bool(const std::string&)>& exists, const TPassOver& passOver = {});
 
