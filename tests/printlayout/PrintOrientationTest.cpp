@@ -1,7 +1,6 @@
-#include "FakePrinter.h"
-#include "Fixtures.h"
 #include "Orientation.h"
 #include "PictureLoader.h"
+#include "PrintFixture.h"
 #include "SpinEdit.h"
 #include "U_print.h"
 
@@ -25,11 +24,6 @@ bool Near(QRgb pixel, std::uint32_t rgb)
            std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= 8;
 }
 
-std::string Size(const TF_Print& dialog)
-{
-    return dialog.S_Width->Text().toStdString() + " x " + dialog.S_Height->Text().toStdString();
-}
-
 // A phone photo: stored 1600 × 1200 in quadrants red, green / blue, yellow,
 // with an orientation tag (or none when orientation is 0).
 void WritePhonePhoto(const std::string& path, std::uint16_t orientation)
@@ -41,16 +35,6 @@ void WritePhonePhoto(const std::string& path, std::uint16_t orientation)
         options.App1 = ExifApp1({AsciiEntry(TagMake, "Phone"), ShortEntry(0x0112, orientation)}, {});
     WriteJpeg(path, 1600, 1200, QuadrantPattern(1600, 1200, RedRgb, GreenRgb, BlueRgb, YellowRgb), options);
 }
-
-struct TPrintFixture {
-    TPrintFixture() : Printer(Platform), Dialog(Desktop, Printer) {}
-
-    TTempFolder Folder;
-    TRecordingDesktop Desktop;
-    TFakePrinterPlatform Platform;
-    TRvPrinter Printer;
-    TF_Print Dialog;
-};
 
 }  // namespace
 
