@@ -1,3 +1,4 @@
+#include "NearColour.h"
 #include "Orientation.h"
 #include "PictureLoader.h"
 #include "PrintFixture.h"
@@ -18,11 +19,7 @@ constexpr std::uint32_t GreenRgb = 0x10C020;
 constexpr std::uint32_t BlueRgb = 0x2020E0;
 constexpr std::uint32_t YellowRgb = 0xE0E020;
 
-bool Near(QRgb pixel, std::uint32_t rgb)
-{
-    return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= 8 && std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= 8 &&
-           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= 8;
-}
+constexpr TNearColour Near{8};
 
 // A phone photo: stored 1600 × 1200 in quadrants red, green / blue, yellow,
 // with an orientation tag (or none when orientation is 0).
