@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "SlideShow.h"
 #include "Startup.h"
+#include "TextLabel.h"
 #include "U_print.h"
 #include "U_Thread.h"
 
@@ -35,7 +36,6 @@ constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above t
 // The pointer leaves the picture after resting this long, and comes back on
 // its first move.
 constexpr int kPointerHideMs = 2000;
-constexpr const char* kFontFamily = "IPAPGothic";
 constexpr unsigned kBlack = 0xFF000000u;
 
 // The control bar's buttons, in the order of the form's layout: where each
@@ -121,14 +121,6 @@ const TBarButton kBarButtons[] = {
      TKeyAction::None},
 };
 
-QFont PixelFont(int pixelHeight, bool bold = false)
-{
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
 void SetTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -145,17 +137,13 @@ void SetBackground(QWidget* widget, const QColor& colour)
     widget->setAutoFillBackground(true);
 }
 
-// A text label at a fixed place; "sizes itself" labels call adjustSize() on
-// every change of text.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int fontHeight,
+// A text label at a fixed place in its own font and colour; "sizes itself"
+// labels call adjustSize() on every change of text.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry, int fontHeight,
                   const QColor& colour, bool bold = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
+    QLabel* label = ::MakeLabel(parent, name, text, geometry);
     label->setFont(PixelFont(fontHeight, bold));
-    label->setTextFormat(Qt::PlainText);
-    label->setFocusPolicy(Qt::NoFocus);
     SetTextColour(label, colour);
     return label;
 }

@@ -1,20 +1,10 @@
 #pragma once
 
+#include "Rect.h"
+
 #include <vector>
 
 class QImage;
-
-// A rectangle in pixels: right and bottom are exclusive.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
 
 // Every drawing routine below works on 32-bit images (the picture area, the
 // off-screen bitmap and decoded pictures are all Format_RGB32): a source of

@@ -487,11 +487,16 @@ std::unique_ptr<TPictureRead> CheckJpegHeader(const std::string&, const std::str
     return std::make_unique<TJpegRead>(diskPath);
 }
 
-QImage LoadJpegPicture(const std::string& shownPath, const std::string& diskPath)
+QImage LoadJpegPicture(const std::string& shownPath, const std::string& diskPath, bool orientation)
 {
     TJpegPicture jpeg;
     jpeg.LoadHeader(shownPath, diskPath);
-    return jpeg.Decode(1);
+    // The tag comes from the file the decoder holds open, as in the show.
+    const int value = orientation && jpeg.File() ? ReadOrientation(*jpeg.File()) : kOrientationAsStored;
+    QImage picture = jpeg.Decode(1);
+    if (value == kOrientationAsStored)
+        return picture;
+    return TurnUpright(picture, value);
 }
 
 std::optional<QImage> LoadJpegPreview(const std::string&, const std::string& diskPath, TPixelBuffer* buffer,

@@ -124,7 +124,9 @@ bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode,
 std::unique_ptr<TPictureRead> CheckJpegHeader(const std::string& shownPath, const std::string& diskPath);
 // The whole picture at full size, unguarded: throws EFOpenError when the file
 // cannot be opened and EJpegError when the header or the data is not valid.
-QImage LoadJpegPicture(const std::string& shownPath, const std::string& diskPath);
+// With orientation on, the picture is turned the right way up as the
+// orientation tag of the same open file says.
+QImage LoadJpegPicture(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
 // The picture at 1/8 scale, in buffer when one is given; nothing when the
 // guarded header read fails. Throws what Decode throws. identity, when given,
 // receives the opened file's identity (empty when it could not be opened).

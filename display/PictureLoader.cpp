@@ -4,10 +4,16 @@
 
 namespace {
 
+// A bitmap carries no orientation tag.
+QImage DecodeBitmap(const std::string& shownPath, const std::string& diskPath, bool)
+{
+    return LoadBitmapPicture(shownPath, diskPath);
+}
+
 // In the order the extensions are compared.
 constexpr TPictureLoader kLoaders[] = {
     {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, LoadJpegPicture, LoadJpegPreview},
-    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, LoadBitmapPicture, LoadBitmapPreview},
+    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, DecodeBitmap, LoadBitmapPreview},
 };
 
 }  // namespace
@@ -40,12 +46,12 @@ const TPictureLoader* PictureLoaderOf(const std::string& path)
     return nullptr;
 }
 
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath)
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool orientation)
 {
     const TPictureLoader* loader = PictureLoaderOf(shownPath);
     if (!loader)
         loader = PictureLoaderOf(TPictureKind::Bitmap);
-    return loader->Decode(shownPath, diskPath);
+    return loader->Decode(shownPath, diskPath, orientation);
 }
 
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,

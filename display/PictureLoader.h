@@ -36,8 +36,10 @@ struct TPictureLoader {
     // The header check, the first half of a show step: guarded, it raises
     // nothing (but std::bad_alloc) and says whether the picture is readable.
     std::unique_ptr<TPictureRead> (*CheckHeader)(const std::string& shownPath, const std::string& diskPath);
-    // The decode: the whole picture at full size, unguarded throughout.
-    QImage (*Decode)(const std::string& shownPath, const std::string& diskPath);
+    // The decode: the whole picture at full size, unguarded throughout; with
+    // orientation on, a kind with camera data turns it the right way up as
+    // the orientation tag of the file it decodes says.
+    QImage (*Decode)(const std::string& shownPath, const std::string& diskPath, bool orientation);
     // The preview decode: the small picture of the next entry, in buffer when
     // the kind can use one; nothing when its guarded header check fails.
     // identity, when given, receives the opened file's identity (empty when
@@ -54,9 +56,11 @@ const TPictureLoader* PictureLoaderOf(const std::string& path);
 // Loads a picture at full size through its row's decode, unguarded
 // throughout: a JPEG that cannot be opened throws EFOpenError, one whose
 // header is invalid EJpegError. The kind comes from the shown path; a name of
-// no kind is read as a bitmap, whose checks refuse it. For whole-picture uses
-// outside the show, such as printing.
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath);
+// no kind is read as a bitmap, whose checks refuse it. With orientation on,
+// a kind with camera data is turned the right way up as its tag says, read
+// from the file decoded. For whole-picture uses outside the show, such as
+// printing.
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
 
 // The small picture of the next entry through its row's preview decode, the
 // kind from the shown path: a JPEG decoded at 1/8 scale, a bitmap at full

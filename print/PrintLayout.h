@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rect.h"
+
 // The arithmetic of the print-layout dialog: how the page, its printable area
 // and the picture are drawn to scale in the preview, how a size in
 // millimetres follows the other one, and where the picture lands on the page.
@@ -31,15 +33,9 @@ struct TLayoutBox {
     friend bool operator==(const TLayoutBox&, const TLayoutBox&) = default;
 };
 
-// A rectangle on the page canvas (left, top, right, bottom; right and bottom
-// exclusive), in device pixels from the printable area's top-left corner.
-struct TPageRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const TPageRect&, const TPageRect&) = default;
-};
+// A rectangle on the page canvas, in device pixels from the printable area's
+// top-left corner.
+using TPageRect = TRect;
 
 // The paper and printable-area shapes of the preview and its scale.
 struct TPagePreview {

@@ -1,11 +1,10 @@
 #include "U_print.h"
 
 #include "Desktop.h"
-#include "ExifOrientation.h"
-#include "Orientation.h"
 #include "PictureLoader.h"
 #include "RvPrinters.h"
 #include "SpinEdit.h"
+#include "TextLabel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kFontFamily = "IPAPGothic";
 constexpr int kFontPixels = 12;
 // The window's outer size, its frame included where the window system tells
 // the frame's size.
@@ -85,15 +83,12 @@ private:
     int& FDepth;
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect geometry)
+QLabel* MakeDialogLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = MakeLabel(parent, name, QString::fromUtf8(text), geometry);
     // Labels size themselves to their text: the given width is what the
     // text needs in the dialog's font, and a wider rendering is not cut off.
-    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    label->setGeometry(geometry);
+    label->resize(std::max(geometry.width(), label->sizeHint().width()), geometry.height());
     return label;
 }
 
@@ -152,9 +147,7 @@ TF_Print::TF_Print(TDesktop& desktop, TRvPrinter& printer, QWidget* parent)
     setObjectName(QStringLiteral("F_Print"));
     setWindowTitle(QStringLiteral("F_Print"));
     setModal(true);
-    QFont font(QString::fromUtf8(kFontFamily));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    setFont(PixelFont(kFontPixels));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -181,10 +174,10 @@ void TF_Print::Guarded(F&& handler)
 
 void TF_Print::CreateControls()
 {
-    Label1 = MakeLabel(this, "Label1", "幅：", {184, 104, 18, 12});
-    Label2 = MakeLabel(this, "Label2", "高：", {184, 124, 18, 12});
-    Label3 = MakeLabel(this, "Label3", "mm", {268, 104, 18, 12});
-    Label4 = MakeLabel(this, "Label4", "mm", {268, 128, 18, 12});
+    Label1 = MakeDialogLabel(this, "Label1", "幅：", {184, 104, 18, 12});
+    Label2 = MakeDialogLabel(this, "Label2", "高：", {184, 124, 18, 12});
+    Label3 = MakeDialogLabel(this, "Label3", "mm", {268, 104, 18, 12});
+    Label4 = MakeDialogLabel(this, "Label4", "mm", {268, 128, 18, 12});
     B_Setup = MakeButton(this, "B_Setup", "ﾌﾟﾘﾝﾀ設定", {12, 192, 61, 25});
     B_Print = MakeButton(this, "B_Print", "印刷", {88, 192, 65, 25});
 
@@ -256,22 +249,12 @@ void TF_Print::FormDestroy()
     FPrintBitmap = QImage();
 }
 
-TPageMetrics TF_Print::Metrics() const
-{
-    return {FPaperWidth,     FPaperHeight,     FOffsetX,     FOffsetY,
-            FPrintableWidth, FPrintableHeight, FResolutionX, FResolutionY};
-}
-
 void TF_Print::LoadPicture(const std::string& shownPath, const std::string& diskPath)
 {
     // Errors of every step reach the caller, including those raised by the
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
-    QImage picture = ::LoadPicture(shownPath, diskPath);
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
-    if (FOrientation && loader && loader->CameraData)
-        picture = TurnUpright(picture, ReadOrientation(diskPath));
-    FPrintBitmap = std::move(picture);
+    FPrintBitmap = ::LoadPicture(shownPath, diskPath, FOrientation);
     try {
         MeasurePage();
         SetInitialSize();
@@ -339,15 +322,8 @@ void TF_Print::MeasurePage()
     const TRvPoint offset = FPrinter.GetPrintableOffset();
     const TRvPoint printable = FPrinter.GetPrintableSize();
     const TRvPoint resolution = FPrinter.GetResolution();
-    FPaperWidth = paper.X;
-    FPaperHeight = paper.Y;
-    FOffsetX = offset.X;
-    FOffsetY = offset.Y;
-    FPrintableWidth = printable.X;
-    FPrintableHeight = printable.Y;
-    FResolutionX = resolution.X;
-    FResolutionY = resolution.Y;
-    const TPagePreview preview = PreviewPage(Metrics());
+    FMetrics = {paper.X, paper.Y, offset.X, offset.Y, printable.X, printable.Y, resolution.X, resolution.Y};
+    const TPagePreview preview = PreviewPage(FMetrics);
     FPreviewScale = preview.Scale;
     Place(S_Paper, preview.Paper);
     Place(S_Print, preview.Print);
@@ -406,7 +382,7 @@ void TF_Print::UpdatePictureRect()
     TPagePreview preview;
     preview.Scale = FPreviewScale;
     preview.Paper = {0, 0, S_Paper->width(), S_Paper->height()};
-    Place(Shape1, PreviewPictureBox(Metrics(), preview, S_Width->Value(), S_Height->Value()));
+    Place(Shape1, PreviewPictureBox(FMetrics, preview, S_Width->Value(), S_Height->Value()));
     ResizePreviewContents();
 }
 
@@ -434,14 +410,14 @@ void TF_Print::RadioButton1Click()
 
 void TF_Print::FitToWidth()
 {
-    S_Width->SetValue(FitWidth(Metrics()));
+    S_Width->SetValue(FitWidth(FMetrics));
     HeightFromWidth();
     UpdatePictureRect();
 }
 
 void TF_Print::FitToHeight()
 {
-    S_Height->SetValue(FitHeight(Metrics()));
+    S_Height->SetValue(FitHeight(FMetrics));
     WidthFromHeight();
     UpdatePictureRect();
 }
@@ -470,7 +446,7 @@ void TF_Print::RadioButton4Click()
         return;
     S_Width->setEnabled(false);
     S_Height->setEnabled(false);
-    if (PaperFitsHeight(Metrics(), FPrintBitmap.width(), FPrintBitmap.height()))
+    if (PaperFitsHeight(FMetrics, FPrintBitmap.width(), FPrintBitmap.height()))
         FitToHeight();
     else
         FitToWidth();
@@ -524,7 +500,7 @@ void TF_Print::B_PrintClick()
         FPrinter.BeginDocument(kDocumentTitle);
         // The measured metrics are used even when the print dialog chose
         // another printer: what the preview showed is what is printed.
-        const TPageRect target = PrintRect(Metrics(), width, height);
+        const TPageRect target = PrintRect(FMetrics, width, height);
         FPrinter.PageCanvas().StretchDraw(target.Left, target.Top, target.Right, target.Bottom, FPrintBitmap);
         document.End();
     }

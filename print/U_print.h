@@ -92,7 +92,7 @@ public:
     // Read-only views of the dialog's state. The bitmap is empty once the
     // dialog has closed.
     const QImage& PrintBitmap() const { return FPrintBitmap; }
-    TPageMetrics Metrics() const;
+    const TPageMetrics& Metrics() const { return FMetrics; }
     int PreviewScale() const { return FPreviewScale; }
 
     // Closes the dialog, however it is closed (printing, "キャンセル", the
@@ -124,14 +124,7 @@ private:
     TDesktop& FDesktop;
     TRvPrinter& FPrinter;
     QImage FPrintBitmap;
-    int FPaperWidth = 0;
-    int FPaperHeight = 0;
-    int FOffsetX = 0;
-    int FOffsetY = 0;
-    int FPrintableWidth = 0;
-    int FPrintableHeight = 0;
-    int FResolutionX = 0;
-    int FResolutionY = 0;
+    TPageMetrics FMetrics;
     int FPreviewScale = 1;
     bool FCoupling = false;
     bool FOrientation = false;

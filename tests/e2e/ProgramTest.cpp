@@ -12,6 +12,7 @@
 #include "SilentSoundServer.h"
 #include "SlowWalkTree.h"
 #include "Xvfb.h"
+#include "XvfbMain.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -775,25 +776,9 @@ TEST_F(ProgramTest, TheFullSizePictureGoesWhenTheLayoutDialogCloses)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (as the build does to register each one) needs no X server.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-        std::fprintf(stderr, "Xvfb and xdotool are needed (Debian packages xvfb, xdotool)\n");
-        return 1;
-    }
-    const TXvfb xvfb(kScreenWidth, kScreenHeight);
-    if (xvfb.Display().empty()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
-        return 1;
-    }
-    ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int result = 0;
-    {
-        QGuiApplication application(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return RunTestsOnTheirOwnXServer(argc, argv, kScreenWidth, kScreenHeight,
+                                     {{"Xvfb", "xvfb"}, {"xdotool", "xdotool"}}, [](int& n, char** arguments) {
+                                         QGuiApplication application(n, arguments);
+                                         return RUN_ALL_TESTS();
+                                     });
 }

@@ -98,13 +98,9 @@ std::string CheckFitted(const QImage& offscreen, const TRect& r, QSize upright, 
 
 class TLoadedOrientationTest : public testing::TestWithParam<TFileCase> {};
 
-// As the show loads a JPEG: header, decode, the tag, then fitting by the
-// upright size into a black square area; and the 1/8 preview into its box.
-TEST_P(TLoadedOrientationTest, FittedUprightPixelByPixel)
+// The case's file: the stored picture with the case's segments.
+void WriteCase(const std::string& path, const TFileCase& c)
 {
-    const TFileCase& c = GetParam();
-    const TTempFolder folder;
-    const std::string path = folder.File("photo.jpg");
     TJpegOptions options;
     options.Quality = 98;
     options.FullChroma = true;
@@ -112,6 +108,16 @@ TEST_P(TLoadedOrientationTest, FittedUprightPixelByPixel)
     options.App1 = c.App1;
     WriteJpeg(path, StoredWidth, StoredHeight,
               QuadrantPattern(StoredWidth, StoredHeight, RedRgb, GreenRgb, BlueRgb, YellowRgb), options);
+}
+
+// As the show loads a JPEG: header, decode, the tag, then fitting by the
+// upright size into a black square area; and the 1/8 preview into its box.
+TEST_P(TLoadedOrientationTest, FittedUprightPixelByPixel)
+{
+    const TFileCase& c = GetParam();
+    const TTempFolder folder;
+    const std::string path = folder.File("photo.jpg");
+    WriteCase(path, c);
 
     const int orientation = ReadOrientation(path);
     EXPECT_EQ(orientation, c.Orientation);
@@ -137,6 +143,26 @@ TEST_P(TLoadedOrientationTest, FittedUprightPixelByPixel)
     ComposeUprightPreview(area, *preview, 66, 50, orientation);
     const TRect box = PreviewRect(66, 50, upright.width(), upright.height());
     EXPECT_EQ(CheckFitted(area, box, upright, c.Quadrants, {0, 55, 80, 115}), "");
+}
+
+// As the print dialog loads a JPEG, whole: with orientation on, turned by
+// the tag of the file it decodes, each upright quadrant where it belongs;
+// off, as stored.
+TEST_P(TLoadedOrientationTest, WholePictureUprightFromTheFileItDecodes)
+{
+    const TFileCase& c = GetParam();
+    const TTempFolder folder;
+    const std::string path = folder.File("photo.jpg");
+    WriteCase(path, c);
+
+    EXPECT_EQ(LoadPicture(path, path).size(), QSize(StoredWidth, StoredHeight));
+    const QImage upright = LoadPicture(path, path, true);
+    const QSize size = UprightSize(StoredWidth, StoredHeight, c.Orientation);
+    ASSERT_EQ(upright.size(), size);
+    const int w = size.width(), h = size.height();
+    const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(upright.pixel(centres[i]), c.Quadrants[i])) << "quadrant " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TLoadedOrientationTest, testing::ValuesIn(FileCases),

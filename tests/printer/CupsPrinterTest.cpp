@@ -1,4 +1,5 @@
 #include "CupsServer.h"
+#include "CupsServerTest.h"
 #include "Deadline.h"
 #include "PdfPlacement.h"
 #include "PrinterSetupForm.h"
@@ -75,25 +76,11 @@ void AnswerNextDialog(bool confirm, F act)
     });
 }
 
-class CupsPrinterTest : public testing::Test {
+class CupsPrinterTest : public TCupsServerTest {
 protected:
-    void SetUp() override
-    {
-        if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
-            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
-        FServer = std::make_unique<TCupsServer>();
-        FServer->UseForThisProcess();
-        FServer->AddPdfQueue(TPdfQueue{});
-    }
-    // Here rather than in the destructor, so that a server that will not
-    // stop fails the test.
-    void TearDown() override
-    {
-        if (FServer)
-            FServer->Stop();
-    }
+    void SetUp() override { StartServer(TPdfQueue{}, false); }
 
-    std::unique_ptr<TCupsServer> FServer;
+    std::unique_ptr<TCupsServer>& FServer = Server;
 };
 
 TEST_F(CupsPrinterTest, TheSnapshotListsTheQueueAndHidesOneThatRejectsJobs)
@@ -553,11 +540,3 @@ TEST_F(CupsPrinterTest, ThePrintDialogOffersNoRangeSelectionOrFile)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -11,6 +11,7 @@
 #include "RvPrinters.h"
 #include "TApplication.h"
 #include "Xvfb.h"
+#include "XvfbMain.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -107,26 +108,9 @@ TEST(PrintDialogLanguage, ThePrintDialogAndItsPrinterPropertiesAreJapanese)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (as the build does to register each one) needs no X server.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!OnPath("Xvfb")) {
-        std::fprintf(stderr, "Xvfb is needed (Debian package xvfb)\n");
-        return 1;
-    }
-    const TXvfb xvfb(1024, 768);
-    if (xvfb.Display().empty()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
-        return 1;
-    }
-    setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int result = 0;
-    {
+    return RunTestsOnTheirOwnXServer(argc, argv, 1024, 768, {{"Xvfb", "xvfb"}}, [](int& n, char** arguments) {
         TRecordingDesktop desktop;
-        TApplication application(argc, argv, desktop);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+        TApplication application(n, arguments, desktop);
+        return RUN_ALL_TESTS();
+    });
 }

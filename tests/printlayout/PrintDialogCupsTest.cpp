@@ -3,6 +3,7 @@
 // the print dialog confirmed as a user would, the PDF that comes out measured.
 
 #include "CupsServer.h"
+#include "CupsServerTest.h"
 #include "Deadline.h"
 #include "FakePrinter.h"
 #include "Fixtures.h"
@@ -70,7 +71,7 @@ void ConfirmNextPrintDialog(QElapsedTimer* confirmed = nullptr)
     });
 }
 
-class PrintDialogCups : public testing::Test {
+class PrintDialogCups : public TCupsServerTest {
 protected:
     void SetUp() override
     {
@@ -88,30 +89,24 @@ protected:
     // Starts the server with queue as its default, and the dialog over it.
     void Start(const TPdfQueue& queue)
     {
-        if (const std::string reason = TCupsServer::UnavailableReason(); !reason.empty())
-            PEXARO_SKIP_UNLESS_CI("no CUPS server can be started here: " + reason);
-        Server = std::make_unique<TCupsServer>();
-        Server->UseForThisProcess();
-        Server->AddPdfQueue(queue);
-        Server->SetDefault(queue.Name);
+        StartServer(queue, true);
+        if (!Server)
+            return;
         Platform = std::make_unique<TQtPrinterPlatform>();
         Printer = std::make_unique<TRvPrinter>(*Platform);
         Dialog = std::make_unique<TF_Print>(Desktop, *Printer);
     }
-    // The server goes last, and here rather than in its destructor, so that
-    // one that will not stop fails the test.
+    // The server goes last.
     void TearDown() override
     {
         Dialog.reset();
         Printer.reset();
         Platform.reset();
-        if (Server)
-            Server->Stop();
+        TCupsServerTest::TearDown();
     }
 
     TTempFolder Folder;
     TRecordingDesktop Desktop;
-    std::unique_ptr<TCupsServer> Server;
     std::unique_ptr<TQtPrinterPlatform> Platform;
     std::unique_ptr<TRvPrinter> Printer;
     std::unique_ptr<TF_Print> Dialog;
@@ -495,11 +490,3 @@ TEST_F(PrintDialogCups, FiguresConfirmedToQueued)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

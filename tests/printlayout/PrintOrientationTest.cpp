@@ -1,7 +1,7 @@
-#include "FakePrinter.h"
-#include "Fixtures.h"
+#include "NearColour.h"
 #include "Orientation.h"
 #include "PictureLoader.h"
+#include "PrintFixture.h"
 #include "SpinEdit.h"
 #include "U_print.h"
 
@@ -19,16 +19,7 @@ constexpr std::uint32_t GreenRgb = 0x10C020;
 constexpr std::uint32_t BlueRgb = 0x2020E0;
 constexpr std::uint32_t YellowRgb = 0xE0E020;
 
-bool Near(QRgb pixel, std::uint32_t rgb)
-{
-    return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= 8 && std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= 8 &&
-           std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= 8;
-}
-
-std::string Size(const TF_Print& dialog)
-{
-    return dialog.S_Width->Text().toStdString() + " x " + dialog.S_Height->Text().toStdString();
-}
+constexpr TNearColour Near{8};
 
 // A phone photo: stored 1600 × 1200 in quadrants red, green / blue, yellow,
 // with an orientation tag (or none when orientation is 0).
@@ -41,16 +32,6 @@ void WritePhonePhoto(const std::string& path, std::uint16_t orientation)
         options.App1 = ExifApp1({AsciiEntry(TagMake, "Phone"), ShortEntry(0x0112, orientation)}, {});
     WriteJpeg(path, 1600, 1200, QuadrantPattern(1600, 1200, RedRgb, GreenRgb, BlueRgb, YellowRgb), options);
 }
-
-struct TPrintFixture {
-    TPrintFixture() : Printer(Platform), Dialog(Desktop, Printer) {}
-
-    TTempFolder Folder;
-    TRecordingDesktop Desktop;
-    TFakePrinterPlatform Platform;
-    TRvPrinter Printer;
-    TF_Print Dialog;
-};
 
 }  // namespace
 
