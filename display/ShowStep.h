@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "Fitting.h"
 #include "PictureLoader.h"
 
 #include <QImage>
@@ -127,5 +128,7 @@ void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines);
 void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines);
 
 // Raises the preview's kept error, or draws it upright into its Wp × Hp box
-// over what offscreen holds (nothing when no preview was loaded).
-void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp);
+// at (left, top) over what offscreen holds (nothing when no preview was
+// loaded).
+void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp, int left = kPreviewLeft,
+                    int top = kPreviewTop);
