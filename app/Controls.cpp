@@ -9,6 +9,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
@@ -50,9 +51,11 @@ void TImage::paintEvent(QPaintEvent* event)
     // so that the painter hands its pixels to the screen one to one.
     if (FBitmap.devicePixelRatio() != FRatio)
         FBitmap.setDevicePixelRatio(FRatio);
-    // The logical pixels the bitmap covers whole; a fractional ratio can
-    // leave a last part-covered column or row, which stays black.
-    const QSize covered(static_cast<int>(FBitmap.width() / FRatio), static_cast<int>(FBitmap.height() / FRatio));
+    // The logical pixels the bitmap reaches into; at a fractional ratio the
+    // last column or row can be covered in part, and the bitmap's own pixels
+    // end where they end.
+    const QSize covered(static_cast<int>(std::ceil(FBitmap.width() / FRatio)),
+                        static_cast<int>(std::ceil(FBitmap.height() / FRatio)));
     const QRect drawn = asked & QRect(QPoint(0, 0), covered);
     for (const QRect& rest : QRegion(asked).subtracted(QRegion(drawn)))
         painter.fillRect(rest, Qt::black);
