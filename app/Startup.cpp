@@ -1,8 +1,8 @@
 #include "Startup.h"
 
 #include "FileAccess.h"
-#include "PathText.h"
 #include "Fitting.h"
+#include "PathText.h"
 #include "U_Thread.h"
 
 #include <cmath>

@@ -88,7 +88,7 @@ TPictureAreaGeometry PictureAreaGeometry(int screenWidth, int screenHeight, int 
 struct TDevicePictureArea {
     int ScreenWidth = 0;  // the screen in device pixels
     int ScreenHeight = 0;
-    TPictureAreaGeometry Device;  // the area and the preview box's size, device pixels
+    TPictureAreaGeometry Device;   // the area and the preview box's size, device pixels
     TPictureAreaGeometry Logical;  // the area as a widget's geometry (no preview box)
     int PreviewLeft = 0;           // the preview box's top-left corner, device pixels
     int PreviewTop = 0;

@@ -286,8 +286,7 @@ TFit ComposeUprightPicture(QImage& offscreen, const QImage& picture, int sizeMod
     return fit;
 }
 
-void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation, int left,
-                           int top)
+void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation, int left, int top)
 {
     if (!IsTurning(orientation)) {
         ComposePreview(offscreen, preview, Wp, Hp, left, top);

@@ -1,5 +1,7 @@
-// Drawing time of every transition at 1920 x 1080 on the image canvas, with
-// presenting and pausing switched off so that only drawing is timed.
+// Drawing time of every transition at 1920 x 1080 (or the WIDTH x HEIGHT
+// given: effects_bench [WIDTH HEIGHT], 3840 2160 for a 4K screen's device
+// pixels) on the image canvas, with presenting and pausing switched off so
+// that only drawing is timed.
 
 #include "EffectCanvas.h"
 #include "Effects.h"
@@ -9,14 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int Width = 1920;
-constexpr int Height = 1080;
+int Width = 1920;
+int Height = 1080;
 constexpr int Runs = 5;
 
 double Ms(TClock::duration d)
@@ -105,8 +108,12 @@ double CellCopiesOnlyMs(const QImage& source, const QImage& old)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3) {
+        Width = std::max(16, std::atoi(argv[1]));
+        Height = std::max(16, std::atoi(argv[2]));
+    }
     const QImage source = Picture(0);
     const QImage old = Picture(12345);
 
@@ -114,13 +121,20 @@ int main()
                 Runs);
     std::printf("%6s %7s %10s %12s %13s\n", "effect", "frames", "total ms", "max ms/frame", "mean ms/frame");
     TResult dissolve;
+    int slowest = 0;
+    double slowestMs = 0;
     for (int number = 0; number < kEffectCount; ++number) {
         const TResult r = Measure(number, source, old);
         std::printf("%6d %7d %10.2f %12.3f %13.3f\n", number, r.Frames, r.TotalMs, r.MaxFrameMs,
                     r.Frames ? r.TotalMs / r.Frames : 0.0);
         if (number == 12)
             dissolve = r;
+        if (r.MaxFrameMs > slowestMs) {
+            slowest = number;
+            slowestMs = r.MaxFrameMs;
+        }
     }
+    std::printf("slowest frame: effect %d, %.3f ms\n", slowest, slowestMs);
     {
         QImage area = old.copy();
         TImageCanvas canvas(

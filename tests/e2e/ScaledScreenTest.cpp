@@ -70,8 +70,7 @@ public:
     {
         if (FShot)
             XDestroyImage(FShot);
-        FShot = XGetImage(FDisplay, DefaultRootWindow(FDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes,
-                          ZPixmap);
+        FShot = XGetImage(FDisplay, DefaultRootWindow(FDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
     }
 
     // 0xRRGGBB of the last grab.
@@ -208,11 +207,12 @@ TEST_F(ScaledScreenTest, WaylandAtOutputScaleTwoGetsAFullScreenSurfaceAtItsBuffe
     Weston.setChildProcessModifier(EndWithTheTest);
     Weston.start(QStringLiteral("weston"),
                  {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
-                  QStringLiteral("--width=%1").arg(kScreenWidth / 2), QStringLiteral("--height=%1").arg(kScreenHeight / 2),
-                  QStringLiteral("--scale=2"), QStringLiteral("--socket=pexaro-scaled"), QStringLiteral("--idle-time=0")});
+                  QStringLiteral("--width=%1").arg(kScreenWidth / 2),
+                  QStringLiteral("--height=%1").arg(kScreenHeight / 2), QStringLiteral("--scale=2"),
+                  QStringLiteral("--socket=pexaro-scaled"), QStringLiteral("--idle-time=0")});
     ASSERT_TRUE(Weston.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Runtime.File("pexaro-scaled")); },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        WaitUntil([&] { return std::filesystem::exists(Runtime.File("pexaro-scaled")); }, std::chrono::seconds(20)))
         << Weston.readAll().toStdString();
     // Weston draws its own pointer where it last saw the X pointer: at the
     // screen's bottom-right corner, away from the pixels compared.
