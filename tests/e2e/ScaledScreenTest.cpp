@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break what follows them.
 #include <X11/Xatom.h>
@@ -141,7 +143,7 @@ protected:
     // Waits for the checkerboard at the screen's centre, then compares a grid
     // of some 400 pixels over the screen with it. The last row stays black:
     // a picture as high as the area is fitted into rows 0 .. H - 2.
-    void ExpectCheckerboardOnScreen(const QRect& avoid = {})
+    void ExpectCheckerboardOnScreen(const std::vector<QRect>& avoid = {})
     {
         const bool seen = WaitUntil(
             [&] {
@@ -160,7 +162,7 @@ protected:
                 // Both parities of each point, and the screen's edges.
                 for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + 1, y}, std::pair{kScreenWidth - 1, y},
                                              std::pair{x, kScreenHeight - 2}}) {
-                    if (avoid.contains(px, py))
+                    if (std::any_of(avoid.begin(), avoid.end(), [&](const QRect& r) { return r.contains(px, py); }))
                         continue;
                     ++sampled;
                     if (Screen->Pixel(px, py) != Checker(px, py) && wrong++ == 0)
@@ -214,12 +216,13 @@ TEST_F(ScaledScreenTest, WaylandAtOutputScaleTwoGetsAFullScreenSurfaceAtItsBuffe
     ASSERT_TRUE(
         WaitUntil([&] { return std::filesystem::exists(Runtime.File("pexaro-scaled")); }, std::chrono::seconds(20)))
         << Weston.readAll().toStdString();
-    // Weston draws its own pointer where it last saw the X pointer: at the
-    // screen's bottom-right corner, away from the pixels compared.
+    // Weston draws its own pointer into the output where it last saw the X
+    // pointer, at the output's origin until it has seen one: the pointer goes
+    // to the bottom-right corner, and the pixels compared keep away from both.
     const TRunOutcome pointer = RunWithin({"env", "DISPLAY=" + Xvfb->Display(), "xdotool", "mousemove", "1270", "950"});
     ASSERT_TRUE(pointer.Succeeded()) << pointer.Describe();
     Start({{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "pexaro-scaled"}});
-    ExpectCheckerboardOnScreen(QRect(1180, 860, 100, 100));
+    ExpectCheckerboardOnScreen({QRect(0, 0, 100, 100), QRect(1180, 860, 100, 100)});
 }
 
 }  // namespace

@@ -92,25 +92,61 @@ TEST_F(ScaledLook, TheWindowKeepsItsLogicalLayoutAndThePicturesHaveTheDevicesPix
     EXPECT_EQ(bar.devicePixelRatio(), Ratio);
 }
 
+// The states of the reference picture's rows (its rows are the whole 1x bar
+// with every button in one state; held down applies to the toggles only).
+struct TBarState {
+    const char* Name;
+    bool Enabled;
+    bool HeldDown;
+    bool Pressed;
+};
+
+constexpr TBarState BarStates[] = {
+    {"normal", true, false, false},
+    {"pointer over", true, false, false},
+    {"pressed", true, false, true},
+    {"held down", true, true, false},
+    {"held down, pointer over", true, true, false},
+    {"held down, pressed", true, true, true},
+    {"disabled", false, false, false},
+    {"held down, disabled", false, true, false},
+};
+
 TEST_F(ScaledLook, TheBarsGlyphsAreThe1xGlyphsWithEachPixelDoubled)
 {
     if (Ratio != 2.0)
         GTEST_SKIP() << "the doubled glyphs are shown at ratio 2";
-    // The reference's first row is the whole 1x bar with every button in its
-    // normal look; its buttons, pixel-doubled, are what the bar shows at 2.
-    const QImage reference = QImage(QStringLiteral(PEXARO_GLYPHS_REFERENCE_DIR "/control-bar.png"))
-                                 .convertToFormat(QImage::Format_ARGB32)
-                                 .copy(0, 0, 553, 25);
+    const QImage reference =
+        QImage(QStringLiteral(PEXARO_GLYPHS_REFERENCE_DIR "/control-bar.png")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(reference.isNull());
-    const QImage expected = Doubled(reference);
-    const QImage actual = FForm->Panel2->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (QToolButton* button : {FForm->B_Before, FForm->B_GoStop, FForm->B_After, FForm->B_End, FForm->B_SHELL,
-                                FForm->B_play, FForm->B_Dir2, FForm->B_Dir, FForm->B_Print}) {
-        const QRect g = button->geometry();
-        QPoint first;
-        EXPECT_EQ(Differences(actual, expected, QRect(g.x() * 2, g.y() * 2, g.width() * 2, g.height() * 2), first), 0)
-            << button->objectName().toStdString() << ": first at " << first.x() << "," << first.y();
+    const int rowHeight = FForm->Panel2->height();
+    const std::vector<QToolButton*> buttons{FForm->B_Before, FForm->B_GoStop, FForm->B_After,
+                                            FForm->B_End,    FForm->B_SHELL,  FForm->B_play,
+                                            FForm->B_Dir2,   FForm->B_Dir,    FForm->B_Print};
+    for (std::size_t row = 0; row < std::size(BarStates); ++row) {
+        const TBarState& state = BarStates[row];
+        // The other rows add the style's hover or sunken frame, which it
+        // draws at the device's own resolution and is not art; their glyphs'
+        // doubled pictures are checked in the icon itself (test_glyphs).
+        if (state.Pressed || state.HeldDown || std::string(state.Name).find("pointer") != std::string::npos)
+            continue;
+        for (QToolButton* button : buttons) {
+            button->setEnabled(state.Enabled);
+            if (button->isCheckable())
+                button->setChecked(state.HeldDown);
+            button->setDown(state.Pressed);
+        }
+        const QImage expected = Doubled(reference.copy(0, int(row) * rowHeight, reference.width(), rowHeight));
+        const QImage actual = FForm->Panel2->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (QToolButton* button : buttons) {
+            const QRect g = button->geometry();
+            QPoint first;
+            EXPECT_EQ(Differences(actual, expected, QRect(g.x() * 2, g.y() * 2, g.width() * 2, g.height() * 2), first),
+                      0)
+                << button->objectName().toStdString() << ", " << state.Name << ": first at " << first.x() << ","
+                << first.y();
+        }
     }
 }
 
