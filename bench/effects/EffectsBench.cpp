@@ -1,12 +1,15 @@
 // Drawing time of every transition at 1920 x 1080 (or the WIDTH x HEIGHT
 // given: effects_bench [WIDTH HEIGHT], 3840 2160 for a 4K screen's device
 // pixels) on the image canvas, with presenting and pausing switched off so
-// that only drawing is timed.
+// that only drawing is timed; then again with each present copying the whole
+// area through QPainter into a bitmap of the same size, as the picture area's
+// paint does into the window's backing store.
 
 #include "EffectCanvas.h"
 #include "Effects.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
@@ -61,15 +64,23 @@ struct TResult {
     double CellsMs = 0;     // effect 12: its 15 cell frames, mean over the runs
 };
 
-TResult Measure(int number, const QImage& source, const QImage& old)
+TResult Measure(int number, const QImage& source, const QImage& old, bool paint = false)
 {
     TResult result;
     TEffectRandom random(1);
+    QImage backing(paint ? source.size() : QSize(1, 1), QImage::Format_RGB32);
     for (int run = 0; run < Runs; ++run) {
         QImage area = old.copy();
         TFrameClock clock;
-        TImageCanvas canvas(
-            source, area, [&] { clock.Present(); }, [&](int) { clock.Pause(); });
+        const auto present = [&] {
+            if (paint) {
+                QPainter painter(&backing);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(0, 0, area);
+            }
+            clock.Present();
+        };
+        TImageCanvas canvas(source, area, present, [&](int) { clock.Pause(); });
         clock.Mark = TClock::now();
         RunEffect(number, Width, Height, canvas, random);
         result.Frames = static_cast<int>(clock.FrameMs.size());
@@ -135,6 +146,15 @@ int main(int argc, char** argv)
         }
     }
     std::printf("slowest frame: effect %d, %.3f ms\n", slowest, slowestMs);
+    slowestMs = 0;
+    for (int number = 0; number < kEffectCount; ++number) {
+        const TResult r = Measure(number, source, old, true);
+        if (r.MaxFrameMs > slowestMs) {
+            slowest = number;
+            slowestMs = r.MaxFrameMs;
+        }
+    }
+    std::printf("slowest frame with the whole area painted at each present: effect %d, %.3f ms\n", slowest, slowestMs);
     {
         QImage area = old.copy();
         TImageCanvas canvas(
