@@ -25,6 +25,7 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break what follows them.
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -72,11 +73,44 @@ public:
     {
         if (FShot)
             XDestroyImage(FShot);
-        FShot = XGetImage(FDisplay, DefaultRootWindow(FDisplay), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+        const int screen = DefaultScreen(FDisplay);
+        FShot = XGetImage(FDisplay, DefaultRootWindow(FDisplay), 0, 0, unsigned(DisplayWidth(FDisplay, screen)),
+                          unsigned(DisplayHeight(FDisplay, screen)), AllPlanes, ZPixmap);
     }
 
     // 0xRRGGBB of the last grab.
     std::uint32_t Pixel(int x, int y) const { return XGetPixel(FShot, x, y) & 0xFFFFFF; }
+
+    // Splits the X screen into two RandR monitors side by side, the one on
+    // the right primary, as a laptop beside a larger screen; true once the
+    // server lists both.
+    bool SetMonitors(int leftWidth, int rightWidth, int height)
+    {
+        const Window root = DefaultRootWindow(FDisplay);
+        XRRScreenResources* resources = XRRGetScreenResources(FDisplay, root);
+        if (!resources || resources->noutput < 1)
+            return false;
+        XRRMonitorInfo* left = XRRAllocateMonitor(FDisplay, 1);
+        left->name = XInternAtom(FDisplay, "left", False);
+        left->x = 0, left->y = 0, left->width = leftWidth, left->height = height;
+        left->mwidth = 169, left->mheight = 254;
+        left->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(FDisplay, root, left);
+        XRRMonitorInfo* right = XRRAllocateMonitor(FDisplay, 0);
+        right->name = XInternAtom(FDisplay, "right", False);
+        right->primary = True;
+        right->x = leftWidth, right->y = 0, right->width = rightWidth, right->height = height;
+        right->mwidth = 339, right->mheight = 254;
+        XRRSetMonitor(FDisplay, root, right);
+        XSync(FDisplay, False);
+        XRRFreeMonitors(left);
+        XRRFreeMonitors(right);
+        XRRFreeScreenResources(resources);
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(FDisplay, root, False, &count);
+        XRRFreeMonitors(monitors);
+        return count == 2;
+    }
 
 private:
     Display* FDisplay;
@@ -89,11 +123,16 @@ protected:
     {
         if (!OnPath("Xvfb"))
             PEXARO_SKIP_UNLESS_CI("Xvfb is needed (Debian package xvfb)");
-        Xvfb = std::make_unique<TXvfb>(kScreenWidth, kScreenHeight, std::vector<std::string>{"-br"});
+        WriteImage(Pictures.File("checkerboard.bmp"), kScreenWidth, kScreenHeight, Checker);
+    }
+
+    // The test's X server: an X screen of width × height.
+    void StartServer(int width = kScreenWidth, int height = kScreenHeight)
+    {
+        Xvfb = std::make_unique<TXvfb>(width, height, std::vector<std::string>{"-br"});
         ASSERT_FALSE(Xvfb->Display().empty()) << "cannot start Xvfb";
         Screen = std::make_unique<TScreen>(Xvfb->Display());
         ASSERT_TRUE(Screen->Open());
-        WriteImage(Pictures.File("checkerboard.bmp"), kScreenWidth, kScreenHeight, Checker);
     }
 
     void TearDown() override
@@ -140,21 +179,22 @@ protected:
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
 
-    // Waits for the checkerboard at the screen's centre, then compares a grid
-    // of some 400 pixels over the screen with it. The last row stays black:
-    // a picture as high as the area is fitted into rows 0 .. H - 2.
-    void ExpectCheckerboardOnScreen(const std::vector<QRect>& avoid = {})
+    // Waits for the checkerboard at the centre of the screen's part at
+    // (left, 0), then compares a grid of some 400 pixels over it with the
+    // checkerboard. The last row stays black: a picture as high as the area
+    // is fitted into rows 0 .. H - 2.
+    void ExpectCheckerboardOnScreen(const std::vector<QRect>& avoid = {}, int left = 0)
     {
+        const auto matches = [&](int x, int y) { return Screen->Pixel(left + x, y) == Checker(x, y); };
+        const int cx = kScreenWidth / 2, cy = kScreenHeight / 2;
         const bool seen = WaitUntil(
             [&] {
                 Screen->Grab();
-                const int x = kScreenWidth / 2, y = kScreenHeight / 2;
-                return Screen->Pixel(x, y) == Checker(x, y) && Screen->Pixel(x + 1, y) == Checker(x + 1, y) &&
-                       Screen->Pixel(x, y + 1) == Checker(x, y + 1);
+                return matches(cx, cy) && matches(cx + 1, cy) && matches(cx, cy + 1);
             },
             std::chrono::seconds(30));
         ASSERT_TRUE(seen) << "the checkerboard never reached the screen's centre one to one (there: #" << std::hex
-                          << Screen->Pixel(kScreenWidth / 2, kScreenHeight / 2) << ")";
+                          << Screen->Pixel(left + cx, cy) << ")";
         int wrong = 0, sampled = 0;
         std::string first;
         for (int y = 0; y < kScreenHeight - 1; y += 47) {
@@ -165,8 +205,8 @@ protected:
                     if (std::any_of(avoid.begin(), avoid.end(), [&](const QRect& r) { return r.contains(px, py); }))
                         continue;
                     ++sampled;
-                    if (Screen->Pixel(px, py) != Checker(px, py) && wrong++ == 0)
-                        first = std::to_string(px) + "," + std::to_string(py);
+                    if (!matches(px, py) && wrong++ == 0)
+                        first = std::to_string(left + px) + "," + std::to_string(py);
                 }
             }
         }
@@ -185,6 +225,7 @@ protected:
 
 TEST_F(ScaledScreenTest, AnXDesktopAtTwiceTheDpiGetsThePictureAtItsDevicePixels)
 {
+    StartServer();
     Screen->SetResources("Xft.dpi:\t192\n");
     Start({});
     ExpectCheckerboardOnScreen();
@@ -192,8 +233,23 @@ TEST_F(ScaledScreenTest, AnXDesktopAtTwiceTheDpiGetsThePictureAtItsDevicePixels)
 
 TEST_F(ScaledScreenTest, AScaleFactorOfOneAndAHalfGetsThePictureAtItsDevicePixels)
 {
+    StartServer();
     Start({{"QT_SCALE_FACTOR", "1.5"}});
     ExpectCheckerboardOnScreen();
+}
+
+// A screen of ratio 1 at the desktop's origin and the primary one of ratio 2
+// to its right: the show covers the primary at its own ratio.
+TEST_F(ScaledScreenTest, TheShowTakesThePrimaryScreensRatioNotTheFirstOnes)
+{
+    constexpr int kLeftWidth = 640;
+    StartServer(kLeftWidth + kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(Screen->SetMonitors(kLeftWidth, kScreenWidth, kScreenHeight)) << "the X server has no two monitors";
+    Start({{"QT_SCREEN_SCALE_FACTORS", "left=1;right=2"}});
+    ExpectCheckerboardOnScreen({}, kLeftWidth);
+    // The screen on the left stays as it was: black.
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{kLeftWidth - 1, kScreenHeight / 2}})
+        EXPECT_EQ(Screen->Pixel(x, y), kBlack) << x << "," << y;
 }
 
 // Weston's X11 back end shows its output as a window at the X screen's
@@ -202,6 +258,7 @@ TEST_F(ScaledScreenTest, WaylandAtOutputScaleTwoGetsAFullScreenSurfaceAtItsBuffe
 {
     if (!OnPath("weston"))
         PEXARO_SKIP_UNLESS_CI("weston is needed (Debian package weston)");
+    StartServer();
     QProcessEnvironment environment = Environment({});
     environment.remove("QT_QPA_PLATFORM");
     Weston.setProcessEnvironment(environment);
