@@ -481,7 +481,6 @@ int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool 
 // picture presented.
 int ChildStartup(int argc, char** argv, const std::string& folder, bool ahead, double launched)
 {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
