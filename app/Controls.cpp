@@ -9,6 +9,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
@@ -23,9 +24,11 @@ QSize TImage::BitmapSize(int width, int height)
     return QSize(std::max(width, 1), std::max(height, 1));
 }
 
-void TImage::SetBitmapSize(int width, int height)
+void TImage::SetBitmapSize(int width, int height, double ratio)
 {
+    FRatio = ratio;
     FBitmap = QImage(BitmapSize(width, height), QImage::Format_RGB32);
+    FBitmap.setDevicePixelRatio(ratio);
     FBitmap.fill(Qt::black);
 }
 
@@ -36,11 +39,30 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect asked = event->rect();
-    const QRect drawn = asked & FBitmap.rect();
-    if (!drawn.isEmpty())
-        painter.drawImage(drawn.topLeft(), FBitmap, drawn);
+    if (FRatio == 1.0) {
+        const QRect drawn = asked & FBitmap.rect();
+        if (!drawn.isEmpty())
+            painter.drawImage(drawn.topLeft(), FBitmap, drawn);
+        for (const QRect& rest : QRegion(asked).subtracted(QRegion(drawn)))
+            painter.fillRect(rest, Qt::black);
+        return;
+    }
+    // A bitmap swapped in from a decode or an effect takes the ratio here,
+    // so that the painter hands its pixels to the screen one to one.
+    if (FBitmap.devicePixelRatio() != FRatio)
+        FBitmap.setDevicePixelRatio(FRatio);
+    // The logical pixels the bitmap reaches into; at a fractional ratio the
+    // last column or row can be covered in part, and the bitmap's own pixels
+    // end where they end.
+    const QSize covered(static_cast<int>(std::ceil(FBitmap.width() / FRatio)),
+                        static_cast<int>(std::ceil(FBitmap.height() / FRatio)));
+    const QRect drawn = asked & QRect(QPoint(0, 0), covered);
     for (const QRect& rest : QRegion(asked).subtracted(QRegion(drawn)))
         painter.fillRect(rest, Qt::black);
+    if (drawn.isEmpty())
+        return;
+    painter.setClipRect(drawn);
+    painter.drawImage(QPointF(0, 0), FBitmap);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event)

@@ -8,16 +8,19 @@
 
 // The picture area: shows its own bitmap, unscaled, and reports the pointer
 // to its owner. The bitmap is what the user sees; drawing goes into it and
-// repaint() brings it to the screen.
+// repaint() brings it to the screen. The bitmap has the screen's device
+// pixels: at a device-pixel ratio r it is r times the widget's logical size
+// each way and reaches the screen pixel for pixel, never scaled.
 class TImage : public QWidget {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent);
 
     // The bitmap, Format_RGB32, resized (and filled black) by SetBitmapSize
-    // to BitmapSize(width, height).
+    // to BitmapSize(width, height) device pixels at the device-pixel ratio.
+    // A bitmap swapped in takes the ratio when it is painted.
     QImage& Bitmap() { return FBitmap; }
-    void SetBitmapSize(int width, int height);
+    void SetBitmapSize(int width, int height, double ratio = 1.0);
     // The size SetBitmapSize gives the bitmap: at least one pixel each way.
     static QSize BitmapSize(int width, int height);
 
@@ -32,6 +35,7 @@ protected:
 
 private:
     QImage FBitmap;
+    double FRatio = 1.0;
 };
 
 // A panel with the classic two bevels: an outer and an inner edge, each

@@ -2,6 +2,7 @@
 
 #include "PexaroError.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -26,27 +27,39 @@ constexpr int kPrintSide = 16;
 constexpr std::array<const char*, 9> kGlyphNames{"before", "gostop", "after", "end",  "shell",
                                                  "play",   "dir2",   "dir",   "print"};
 
-QPixmap Load(const QString& name)
+// name.png, or with ratio 2 its pixel-doubled name@2x.png, which then
+// covers the same logical size.
+QPixmap Load(const QString& name, int ratio = 1)
 {
     [[maybe_unused]] static const bool initialised = (InitArtResource(), true);
-    const QString path = QStringLiteral(":/art/") + name;
+    QString path = QStringLiteral(":/art/") + name + QStringLiteral(".png");
+    if (ratio == 2)
+        path.insert(path.size() - 4, QStringLiteral("@2x"));
     QPixmap pixmap(path);
     if (pixmap.isNull())
         throw EPexaroError("画像 " + path.toStdString() + " が見つかりません");
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+// The picture at both ratios, so that a screen of ratio 2 or more takes the
+// doubled one and never a 1x picture enlarged.
+void AddBoth(QIcon& icon, const QString& name, QIcon::Mode mode, QIcon::State state)
+{
+    icon.addPixmap(Load(name), mode, state);
+    icon.addPixmap(Load(name, 2), mode, state);
 }
 
 // One state of a button: its picture, the disabled look and the pressed look
 // (shown for Active and Selected alike), from name.png, name-disabled.png and
-// name-pressed.png.
+// name-pressed.png and their @2x pictures.
 void AddStates(QIcon& icon, const QString& name, QIcon::State state)
 {
     const QString base = QStringLiteral("glyphs/") + name;
-    icon.addPixmap(Load(base + QStringLiteral(".png")), QIcon::Normal, state);
-    icon.addPixmap(Load(base + QStringLiteral("-disabled.png")), QIcon::Disabled, state);
-    const QPixmap pressed = Load(base + QStringLiteral("-pressed.png"));
-    icon.addPixmap(pressed, QIcon::Active, state);
-    icon.addPixmap(pressed, QIcon::Selected, state);
+    AddBoth(icon, base, QIcon::Normal, state);
+    AddBoth(icon, base + QStringLiteral("-disabled"), QIcon::Disabled, state);
+    AddBoth(icon, base + QStringLiteral("-pressed"), QIcon::Active, state);
+    AddBoth(icon, base + QStringLiteral("-pressed"), QIcon::Selected, state);
 }
 
 }  // namespace
@@ -69,10 +82,14 @@ QIcon MakeButtonIcon(TGlyph glyph)
 
 QIcon MakeWindowIcon()
 {
-    return QIcon(Load(QStringLiteral("pexaro-32.png")));
+    QIcon icon;
+    AddBoth(icon, QStringLiteral("pexaro-32"), QIcon::Normal, QIcon::Off);
+    return icon;
 }
 
 QPixmap MakeSearchPanelPicture()
 {
-    return Load(QStringLiteral("search-panel.png"));
+    // Above ratio 1 the doubled picture: Qt reduces it to a fractional
+    // ratio's size rather than enlarging the 1x one.
+    return Load(QStringLiteral("search-panel"), qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1);
 }

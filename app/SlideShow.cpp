@@ -141,10 +141,11 @@ void TSlideShow::ComposePreview(QImage& offscreen)
     std::optional<TShowPreview> taken = std::move(FTakenPreview);
     FTakenPreview.reset();
     if (taken && taken->DiskPath == diskPath && StillTheSameFile(taken->Identity, diskPath))
-        PlayOutPreview(*taken, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight);
+        PlayOutPreview(*taken, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft,
+                       FSettings.PreviewTop);
     else
         PlayOutPreview(LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer), offscreen,
-                       FSettings.PreviewWidth, FSettings.PreviewHeight);
+                       FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft, FSettings.PreviewTop);
 }
 
 void TSlideShow::Shown()

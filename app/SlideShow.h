@@ -24,8 +24,10 @@ struct TSlideShowSettings {
     bool Orientation = false;  // ORIENTATION=ON: JPEGs shown upright
     int Width = 0;             // the picture area, device pixels
     int Height = 0;
-    int PreviewWidth = 0;  // the preview box
+    int PreviewWidth = 0;  // the preview box, device pixels
     int PreviewHeight = 0;
+    int PreviewLeft = kPreviewLeft;  // its top-left corner in the area, device pixels
+    int PreviewTop = kPreviewTop;
     // Whether the picture the next step shows is decoded ahead on a thread
     // of its own while the current one is on screen.
     bool DecodeAhead = true;

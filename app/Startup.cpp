@@ -1,8 +1,11 @@
 #include "Startup.h"
 
 #include "FileAccess.h"
+#include "Fitting.h"
 #include "PathText.h"
 #include "U_Thread.h"
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -140,5 +143,27 @@ TPictureAreaGeometry PictureAreaGeometry(int screenWidth, int screenHeight, int 
     area.Top = CentredOffset(screenHeight, area.Height);
     area.PreviewWidth = area.Width / 15;
     area.PreviewHeight = area.Height / 15;
+    return area;
+}
+
+int DeviceLength(int logical, double ratio)
+{
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+TDevicePictureArea DevicePictureArea(int logicalWidth, int logicalHeight, double ratio, int percentage)
+{
+    TDevicePictureArea area;
+    area.ScreenWidth = DeviceLength(logicalWidth, ratio);
+    area.ScreenHeight = DeviceLength(logicalHeight, ratio);
+    area.Device = PictureAreaGeometry(area.ScreenWidth, area.ScreenHeight, percentage);
+    // The widget that shows the area starts at the logical pixel nearest to
+    // the device area's corner and is as large as the device area.
+    area.Logical.Left = static_cast<int>(std::lround(area.Device.Left / ratio));
+    area.Logical.Top = static_cast<int>(std::lround(area.Device.Top / ratio));
+    area.Logical.Width = static_cast<int>(std::lround(area.Device.Width / ratio));
+    area.Logical.Height = static_cast<int>(std::lround(area.Device.Height / ratio));
+    area.PreviewLeft = DeviceLength(kPreviewLeft, ratio);
+    area.PreviewTop = DeviceLength(kPreviewTop, ratio);
     return area;
 }

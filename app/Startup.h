@@ -79,5 +79,26 @@ struct TPictureAreaGeometry {
 
 TPictureAreaGeometry PictureAreaGeometry(int screenWidth, int screenHeight, int percentage);
 
+// The picture area on a screen of logicalWidth × logicalHeight at a
+// device-pixel ratio: the controls are laid out in logical pixels, the
+// pictures in the device's own. The percentage, the fitting and the preview
+// box are worked out on the screen's device pixels; the preview box's corner
+// is its logical place times the ratio. At ratio 1 every figure is the
+// logical one.
+struct TDevicePictureArea {
+    int ScreenWidth = 0;  // the screen in device pixels
+    int ScreenHeight = 0;
+    TPictureAreaGeometry Device;   // the area and the preview box's size, device pixels
+    TPictureAreaGeometry Logical;  // the area as a widget's geometry (no preview box)
+    int PreviewLeft = 0;           // the preview box's top-left corner, device pixels
+    int PreviewTop = 0;
+    friend bool operator==(const TDevicePictureArea&, const TDevicePictureArea&) = default;
+};
+
+TDevicePictureArea DevicePictureArea(int logicalWidth, int logicalHeight, double ratio, int percentage);
+
+// A logical length in device pixels at the ratio, as Qt rounds it.
+int DeviceLength(int logical, double ratio);
+
 // Centres a box of the given size in the window: ((outer - inner) div 2).
 int CentredOffset(int outer, int inner);

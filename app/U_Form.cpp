@@ -385,11 +385,15 @@ void TF_Form::FormCreate()
     FProgramFolder = WithTrailingDelimiter(FOptions.ProgramFolder);
     PictureList = std::make_unique<TPictureList>();
 
+    // The window and its controls are laid out in logical pixels, as on a
+    // screen of ratio 1 and the logical size; the pictures have the device's
+    // pixels. The ratio is the primary screen's, the one the show covers.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double ratio = primary->devicePixelRatio();
     QSize screen = FOptions.ScreenSize;
     QPoint origin;
     if (screen.isEmpty()) {
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        screen = primary->geometry().size() * primary->devicePixelRatio();
+        screen = primary->geometry().size();
         // The primary screen need not be the one at the desktop's origin.
         origin = primary->geometry().topLeft();
     }
@@ -404,15 +408,17 @@ void TF_Form::FormCreate()
 
     TSlideShowSettings show = ReadSettingsFile();
 
-    const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
+    const TDevicePictureArea area = DevicePictureArea(screen.width(), screen.height(), ratio, FPercentage);
     // The slide show comes before the picture area's two bitmaps: a first
     // picture the search has already found is decoded while they are made
     // and filled (16 MB at 1920 x 1080, some 10 ms on the way to it).
-    const QSize bitmapSize = TImage::BitmapSize(area.Width, area.Height);
+    const QSize bitmapSize = TImage::BitmapSize(area.Device.Width, area.Device.Height);
     show.Width = bitmapSize.width();
     show.Height = bitmapSize.height();
-    show.PreviewWidth = area.PreviewWidth;
-    show.PreviewHeight = area.PreviewHeight;
+    show.PreviewWidth = area.Device.PreviewWidth;
+    show.PreviewHeight = area.Device.PreviewHeight;
+    show.PreviewLeft = area.PreviewLeft;
+    show.PreviewTop = area.PreviewTop;
     show.DecodeAhead = FOptions.DecodeAhead;
     show.StartPicture = FOptions.StartPicture;
     FSlideShow = std::make_unique<TSlideShow>(*PictureList, show, [this](bool awake) { KeepScreenAwake(awake); });
@@ -428,9 +434,10 @@ void TF_Form::FormCreate()
             this, [this] { SearchFinished(); }, Qt::QueuedConnection);
     }
 
-    Image1->setGeometry(area.Left, area.Top, area.Width, area.Height);
-    Image1->SetBitmapSize(area.Width, area.Height);
+    Image1->setGeometry(area.Logical.Left, area.Logical.Top, area.Logical.Width, area.Logical.Height);
+    Image1->SetBitmapSize(area.Device.Width, area.Device.Height, ratio);
     FOffscreen = QImage(Image1->Bitmap().size(), QImage::Format_RGB32);
+    FOffscreen.setDevicePixelRatio(ratio);
     FOffscreen.fill(Qt::black);
 
     // Both polls run from the start, whatever the music does next.

@@ -37,7 +37,9 @@ struct TFormOptions {
     // The disk path of the picture shown first (the root folder's path and
     // the picture's name); empty: the first in order.
     std::string StartPicture;
-    QSize ScreenSize;  // device pixels; empty: the primary screen's
+    // The screen's logical size; empty: the primary screen's. The pictures
+    // have its device pixels at the primary screen's device-pixel ratio.
+    QSize ScreenSize;
     // Makes the media player; empty: the real one over SDL_mixer.
     std::function<std::unique_ptr<TMediaPlayer>()> MakeMediaPlayer;
     // Asked to keep the screen awake while the show runs; outlives the

@@ -81,8 +81,9 @@ int main(int argc, char** argv)
         early.Request != TCommandLine::TRequest::Show)
         return PrintAndEnd(argc, argv, early.Request);
 
-    // Every size the program works with is in device pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The controls follow the desktop's scale, fractional ones (125 %, 150 %)
+    // as they are; the pictures keep the device's own pixels (TF_Form).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     TQtDesktop desktop;
     const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartupMessage);

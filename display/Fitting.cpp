@@ -17,9 +17,6 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(static_cast<std::int64_t>(a) * b / c);
 }
 
-constexpr int kPreviewLeft = 5;
-constexpr int kPreviewTop = 60;
-
 }  // namespace
 
 TFit FitPicture(int W, int H, int pw, int ph, int sizeMode)
@@ -36,16 +33,16 @@ TFit FitPicture(int W, int H, int pw, int ph, int sizeMode)
     return {TFitKind::Stretch, 0, 0, {(W - w) / 2, 0, (W + w) / 2, H - 1}};
 }
 
-TRect PreviewRect(int Wp, int Hp, int qw, int qh)
+TRect PreviewRect(int Wp, int Hp, int qw, int qh, int left, int top)
 {
     if (Wp <= 0 || Hp <= 0 || qw <= 0 || qh <= 0)
         return {};
     if (static_cast<double>(Wp) / Hp < static_cast<double>(qw) / qh) {
         const int h = MulDiv(qh, Wp, qw);
-        return {kPreviewLeft, (Hp - h) / 2 + kPreviewTop, Wp + kPreviewLeft, (Hp + h) / 2 + kPreviewTop};
+        return {left, (Hp - h) / 2 + top, Wp + left, (Hp + h) / 2 + top};
     }
     const int w = MulDiv(qw, Hp, qh);
-    return {(Wp - w) / 2 + kPreviewLeft, kPreviewTop, (Wp + w) / 2 + kPreviewLeft, Hp + kPreviewTop};
+    return {(Wp - w) / 2 + left, top, (Wp + w) / 2 + left, Hp + top};
 }
 
 TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode)
@@ -70,7 +67,7 @@ TBandDraw FitInBands(QImage& offscreen, int pw, int ph, int sizeMode)
     return {};
 }
 
-void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp)
+void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int left, int top)
 {
-    StretchDraw(offscreen, PreviewRect(Wp, Hp, preview.width(), preview.height()), AsRGB32(preview));
+    StretchDraw(offscreen, PreviewRect(Wp, Hp, preview.width(), preview.height(), left, top), AsRGB32(preview));
 }

@@ -24,10 +24,15 @@ struct TFit {
 // picture or area gives TFitKind::None.
 TFit FitPicture(int W, int H, int pw, int ph, int sizeMode);
 
+// Where the preview box's top-left corner lies in the picture area at a
+// device-pixel ratio of 1.
+inline constexpr int kPreviewLeft = 5;
+inline constexpr int kPreviewTop = 60;
+
 // The rectangle that a qw × qh preview is stretched into: the Wp × Hp box at
-// (5, 60), proportions kept, enlarged or reduced. Empty when the preview or
-// the box is empty.
-TRect PreviewRect(int Wp, int Hp, int qw, int qh);
+// (left, top), proportions kept, enlarged or reduced. Empty when the preview
+// or the box is empty.
+TRect PreviewRect(int Wp, int Hp, int qw, int qh, int left = kPreviewLeft, int top = kPreviewTop);
 
 // Draws picture into offscreen as FitPicture places it (nearest-neighbour
 // when stretched) and returns that placement. Pixels it does not cover are
@@ -39,4 +44,5 @@ TFit ComposePicture(QImage& offscreen, const QImage& picture, int sizeMode);
 TBandDraw FitInBands(QImage& offscreen, int pw, int ph, int sizeMode);
 
 // Draws preview stretched into PreviewRect over what offscreen holds.
-void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp);
+void ComposePreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int left = kPreviewLeft,
+                    int top = kPreviewTop);

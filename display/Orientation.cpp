@@ -286,12 +286,13 @@ TFit ComposeUprightPicture(QImage& offscreen, const QImage& picture, int sizeMod
     return fit;
 }
 
-void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation)
+void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation, int left, int top)
 {
     if (!IsTurning(orientation)) {
-        ComposePreview(offscreen, preview, Wp, Hp);
+        ComposePreview(offscreen, preview, Wp, Hp, left, top);
         return;
     }
     const QSize upright = UprightSize(preview.width(), preview.height(), orientation);
-    StretchDrawUpright(offscreen, PreviewRect(Wp, Hp, upright.width(), upright.height()), preview, orientation);
+    StretchDrawUpright(offscreen, PreviewRect(Wp, Hp, upright.width(), upright.height(), left, top), preview,
+                       orientation);
 }

@@ -44,7 +44,8 @@ void StretchDrawUpright(QImage& dst, const TRect& r, const QImage& src, int orie
 TFit ComposeUprightPicture(QImage& offscreen, const QImage& picture, int sizeMode, int orientation);
 
 // ComposePreview for the upright preview.
-void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation);
+void ComposeUprightPreview(QImage& offscreen, const QImage& preview, int Wp, int Hp, int orientation,
+                           int left = kPreviewLeft, int top = kPreviewTop);
 
 // Draws a stored picture that arrives a band of rows at a time, turned
 // upright, so that the whole picture never has to be held: the pixels drawn

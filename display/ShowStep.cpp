@@ -124,8 +124,8 @@ void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines)
         lines.ClearExifLineLater();
 }
 
-void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp)
+void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp, int left, int top)
 {
     if (!preview.Failed && preview.Picture && !preview.Picture->isNull())
-        ComposeUprightPreview(offscreen, *preview.Picture, Wp, Hp, preview.Orientation);
+        ComposeUprightPreview(offscreen, *preview.Picture, Wp, Hp, preview.Orientation, left, top);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "Fitting.h"
 #include "PictureLoader.h"
 
 #include <QImage>
@@ -131,6 +132,7 @@ void PlayOutHeader(const TShowPicture& picture, TExifLineOutput& lines);
 // error.
 void PlayOutPicture(const TShowPicture& picture, TExifLineOutput& lines);
 
-// Draws the preview upright into its Wp × Hp box over what offscreen holds;
-// a preview that failed, or none loaded, draws nothing.
-void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp);
+// Draws the preview upright into its Wp × Hp box at (left, top) over what
+// offscreen holds; a preview that failed, or none loaded, draws nothing.
+void PlayOutPreview(const TShowPreview& preview, QImage& offscreen, int Wp, int Hp, int left = kPreviewLeft,
+                    int top = kPreviewTop);

@@ -1,22 +1,28 @@
-// Drawing time of every transition at 1920 x 1080 on the image canvas, with
-// presenting and pausing switched off so that only drawing is timed.
+// Drawing time of every transition at 1920 x 1080 (or the WIDTH x HEIGHT
+// given: effects_bench [WIDTH HEIGHT], 3840 2160 for a 4K screen's device
+// pixels) on the image canvas, with presenting and pausing switched off so
+// that only drawing is timed; then again with each present copying the whole
+// area through QPainter into a bitmap of the same size, as the picture area's
+// paint does into the window's backing store.
 
 #include "EffectCanvas.h"
 #include "Effects.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int Width = 1920;
-constexpr int Height = 1080;
+int Width = 1920;
+int Height = 1080;
 constexpr int Runs = 5;
 
 double Ms(TClock::duration d)
@@ -58,15 +64,23 @@ struct TResult {
     double CellsMs = 0;     // effect 12: its 15 cell frames, mean over the runs
 };
 
-TResult Measure(int number, const QImage& source, const QImage& old)
+TResult Measure(int number, const QImage& source, const QImage& old, bool paint = false)
 {
     TResult result;
     TEffectRandom random(1);
+    QImage backing(paint ? source.size() : QSize(1, 1), QImage::Format_RGB32);
     for (int run = 0; run < Runs; ++run) {
         QImage area = old.copy();
         TFrameClock clock;
-        TImageCanvas canvas(
-            source, area, [&] { clock.Present(); }, [&](int) { clock.Pause(); });
+        const auto present = [&] {
+            if (paint) {
+                QPainter painter(&backing);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(0, 0, area);
+            }
+            clock.Present();
+        };
+        TImageCanvas canvas(source, area, present, [&](int) { clock.Pause(); });
         clock.Mark = TClock::now();
         RunEffect(number, Width, Height, canvas, random);
         result.Frames = static_cast<int>(clock.FrameMs.size());
@@ -105,8 +119,12 @@ double CellCopiesOnlyMs(const QImage& source, const QImage& old)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3) {
+        Width = std::max(16, std::atoi(argv[1]));
+        Height = std::max(16, std::atoi(argv[2]));
+    }
     const QImage source = Picture(0);
     const QImage old = Picture(12345);
 
@@ -114,13 +132,29 @@ int main()
                 Runs);
     std::printf("%6s %7s %10s %12s %13s\n", "effect", "frames", "total ms", "max ms/frame", "mean ms/frame");
     TResult dissolve;
+    int slowest = 0;
+    double slowestMs = 0;
     for (int number = 0; number < kEffectCount; ++number) {
         const TResult r = Measure(number, source, old);
         std::printf("%6d %7d %10.2f %12.3f %13.3f\n", number, r.Frames, r.TotalMs, r.MaxFrameMs,
                     r.Frames ? r.TotalMs / r.Frames : 0.0);
         if (number == 12)
             dissolve = r;
+        if (r.MaxFrameMs > slowestMs) {
+            slowest = number;
+            slowestMs = r.MaxFrameMs;
+        }
     }
+    std::printf("slowest frame: effect %d, %.3f ms\n", slowest, slowestMs);
+    slowestMs = 0;
+    for (int number = 0; number < kEffectCount; ++number) {
+        const TResult r = Measure(number, source, old, true);
+        if (r.MaxFrameMs > slowestMs) {
+            slowest = number;
+            slowestMs = r.MaxFrameMs;
+        }
+    }
+    std::printf("slowest frame with the whole area painted at each present: effect %d, %.3f ms\n", slowest, slowestMs);
     {
         QImage area = old.copy();
         TImageCanvas canvas(

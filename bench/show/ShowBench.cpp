@@ -12,8 +12,15 @@
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
 //
-// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch]
-// (--only launch: only the two launch-to-first-picture figures)
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch|area]
+//                   [--area WxH] [--scale R]
+// (--only launch: only the two launch-to-first-picture figures; --only area:
+// only ms per picture of 12MP and 24MP with PREVIEW off, the right arrow with
+// the next picture ready and the peak memory, the figures to compare between
+// areas. --area: the window's logical size, 1920x1080 by default; --scale:
+// the screen's device-pixel ratio through QT_SCALE_FACTOR, so that
+// --area 1920x1080 --scale 2 and --area 3840x2160 both show on 3840 x 2160
+// device pixels.)
 
 #include "Controls.h"
 #include "Desktop.h"
@@ -56,8 +63,32 @@ extern char** environ;
 
 namespace {
 
-constexpr int ScreenWidth = 1920;
-constexpr int ScreenHeight = 1080;
+// The window's logical size and the device pixels of its picture area, which
+// the bare decode fits into; children take them from the environment the
+// parent sets.
+int ScreenWidth = 1920;
+int ScreenHeight = 1080;
+double Scale = 1.0;
+int DeviceWidth = 1920;
+int DeviceHeight = 1080;
+
+void SetArea(int width, int height, double scale)
+{
+    ScreenWidth = width;
+    ScreenHeight = height;
+    Scale = scale;
+    DeviceWidth = int(std::lround(width * scale));
+    DeviceHeight = int(std::lround(height * scale));
+}
+
+void ReadAreaFromEnvironment()
+{
+    int width = 1920, height = 1080;
+    if (const char* area = std::getenv("SHOW_BENCH_AREA"))
+        std::sscanf(area, "%dx%d", &width, &height);
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    SetArea(width, height, scale ? std::atof(scale) : 1.0);
+}
 
 double NowMs()
 {
@@ -249,7 +280,7 @@ std::vector<std::string> PicturesIn(const std::string& folder)
 
 struct TBareDecoder {
     std::vector<unsigned char> Picture;
-    std::vector<std::uint32_t> Area = std::vector<std::uint32_t>(std::size_t(ScreenWidth) * ScreenHeight);
+    std::vector<std::uint32_t> Area = std::vector<std::uint32_t>(std::size_t(DeviceWidth) * DeviceHeight);
 
     // Decodes with the program's settings into Picture; returns its size.
     void Decode(const std::string& path, unsigned scaleDenom, int& width, int& height)
@@ -297,7 +328,7 @@ struct TBareDecoder {
         const auto* source = reinterpret_cast<const std::uint32_t*>(Picture.data());
         for (int dy = 0; dy < rh; ++dy) {
             const std::uint32_t* in = source + std::size_t(std::int64_t(dy) * ph / rh) * pw;
-            std::uint32_t* out = Area.data() + std::size_t(top + dy) * ScreenWidth + left;
+            std::uint32_t* out = Area.data() + std::size_t(top + dy) * DeviceWidth + left;
             for (int dx = 0; dx < rw; ++dx)
                 out[dx] = in[columns[dx]];
         }
@@ -306,12 +337,12 @@ struct TBareDecoder {
     void Fit(int pw, int ph)
     {
         std::fill(Area.begin(), Area.end(), 0xFF000000u);
-        if (double(pw) / ph > double(ScreenWidth) / ScreenHeight) {
-            const int h = int(std::int64_t(ScreenWidth) * ph / pw);
-            Stretch(pw, ph, 0, (ScreenHeight - h) / 2, ScreenWidth - 1, (ScreenHeight + h) / 2);
+        if (double(pw) / ph > double(DeviceWidth) / DeviceHeight) {
+            const int h = int(std::int64_t(DeviceWidth) * ph / pw);
+            Stretch(pw, ph, 0, (DeviceHeight - h) / 2, DeviceWidth - 1, (DeviceHeight + h) / 2);
         } else {
-            const int w = int(std::int64_t(ScreenHeight) * pw / ph);
-            Stretch(pw, ph, (ScreenWidth - w) / 2, 0, (ScreenWidth + w) / 2, ScreenHeight - 1);
+            const int w = int(std::int64_t(DeviceHeight) * pw / ph);
+            Stretch(pw, ph, (DeviceWidth - w) / 2, 0, (DeviceWidth + w) / 2, DeviceHeight - 1);
         }
     }
 };
@@ -450,7 +481,6 @@ int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool 
 // picture presented.
 int ChildStartup(int argc, char** argv, const std::string& folder, bool ahead, double launched)
 {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
@@ -665,6 +695,34 @@ void MeasureTheShow(const std::string& root, int pictures, int rounds)
     }
 }
 
+// The figures to compare between picture areas: ms per picture of 12MP and
+// 24MP at TIME 0, EFFECT 0, PREVIEW off beside the bare decode + fit into the
+// same device pixels, the right arrow with the next picture ready, and the
+// peak memory of each.
+void MeasureTheArea(const std::string& root, int pictures, int rounds)
+{
+    const std::string steps = std::to_string(pictures * rounds);
+    std::printf("\nms per picture at TIME 0, EFFECT 0, PREVIEW OFF, %d x %d device pixels\n", DeviceWidth,
+                DeviceHeight);
+    std::printf("%-10s %9s %9s %7s %9s %9s\n", "pictures", "bare", "ahead", "ahead/", "bare MB", "ahead MB");
+    for (const char* name : {"12MP", "24MP"}) {
+        const std::string folder = root + "/" + name;
+        auto bare = RunChild({"bare", folder, "0", steps});
+        auto ahead = RunChild({"show", folder, "0", "1", steps});
+        std::printf("%-10s %9.1f %9.1f %7.2f %9.0f %9.0f\n", name, bare["ms"], ahead["ms"], ahead["ms"] / bare["ms"],
+                    bare["peak_mb"], ahead["peak_mb"]);
+        std::fflush(stdout);
+    }
+    std::printf(
+        "\nright arrow on a paused show, next picture decoded ahead and ready, key release to presented (ms)\n");
+    std::printf("%-10s %8s %8s %8s %9s\n", "pictures", "mean", "median", "max", "peak MB");
+    for (const char* name : {"12MP", "24MP"}) {
+        auto r = RunChild({"key", root + "/" + name, "1", "1", std::to_string(pictures * 2)});
+        std::printf("%-10s %8.1f %8.1f %8.1f %9.0f\n", name, r["ms"], r["median"], r["max"], r["peak_mb"]);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -679,6 +737,7 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        ReadAreaFromEnvironment();
         const std::string mode = argv[2];
         std::vector<std::string> a(argv + 3, argv + argc);
         int qtArgc = 1;
@@ -698,6 +757,9 @@ int main(int argc, char** argv)
     int rounds = 3;
     std::string root;
     bool launchOnly = false;
+    bool areaOnly = false;
+    int areaWidth = 1920, areaHeight = 1080;
+    double scale = 1.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--pictures") == 0)
             pictures = std::max(2, std::atoi(argv[i + 1]));
@@ -705,14 +767,31 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--folder") == 0)
             root = argv[i + 1];
-        else if (std::strcmp(argv[i], "--only") == 0)
+        else if (std::strcmp(argv[i], "--only") == 0) {
             launchOnly = std::strcmp(argv[i + 1], "launch") == 0;
+            areaOnly = std::strcmp(argv[i + 1], "area") == 0;
+        } else if (std::strcmp(argv[i], "--area") == 0)
+            std::sscanf(argv[i + 1], "%dx%d", &areaWidth, &areaHeight);
+        else if (std::strcmp(argv[i], "--scale") == 0)
+            scale = std::atof(argv[i + 1]);
     }
+    SetArea(areaWidth, areaHeight, scale);
+    // The children's window and its screen: the logical size, and the ratio
+    // for Qt; none of the caller's own scaling.
+    setenv("SHOW_BENCH_AREA", (std::to_string(areaWidth) + "x" + std::to_string(areaHeight)).c_str(), 1);
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    unsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    if (scale != 1.0)
+        setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
+    else
+        unsetenv("QT_SCALE_FACTOR");
     const bool ownFolder = root.empty();
     if (ownFolder)
         root = TempProgramFolder();
-    std::printf("show_bench: %d x %d, %ld cores online, %d pictures a set, %d rounds timed\n", ScreenWidth,
-                ScreenHeight, sysconf(_SC_NPROCESSORS_ONLN), pictures, rounds);
+    std::printf("show_bench: %d x %d at ratio %.2f (%d x %d device pixels), %ld cores online, %d pictures a set, %d "
+                "rounds timed\n",
+                ScreenWidth, ScreenHeight, Scale, DeviceWidth, DeviceHeight, sysconf(_SC_NPROCESSORS_ONLN), pictures,
+                rounds);
 
     for (const TPictureSet& set : Sets) {
         const std::string folder = root + "/" + set.Name;
@@ -749,6 +828,12 @@ int main(int argc, char** argv)
                                        startupFolder + name);
     }
 
+    if (areaOnly) {
+        MeasureTheArea(root, pictures, rounds);
+        if (ownFolder)
+            std::filesystem::remove_all(root);
+        return 0;
+    }
     if (!launchOnly)
         MeasureTheShow(root, pictures, rounds);
 

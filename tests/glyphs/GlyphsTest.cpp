@@ -239,6 +239,28 @@ TEST(SearchPanelPicture, IsOpaqueWithDarkPlainCaptionAndButtonAreas)
     EXPECT_GT(bright, 304 * 155 / 10) << "the picture between caption and button is nearly empty";
 }
 
+// For a screen of ratio 2 every state has its own picture of twice the size,
+// the 1x picture with each pixel doubled, never smoothed.
+TEST(Glyphs, EveryStateHasItsPixelDoubledPictureAtRatioTwo)
+{
+    for (const TGlyph glyph : AllGlyphs) {
+        const QIcon icon = MakeButtonIcon(glyph);
+        const QSize size = GlyphSize(glyph);
+        for (const TState& state : StatesOf(glyph)) {
+            const std::string what = std::string(NameOf(glyph)) + " " + state.Name;
+            ASSERT_TRUE(icon.availableSizes(state.Mode, state.State).contains(size * 2)) << what;
+            const QPixmap pixmap = icon.pixmap(size, 2.0, state.Mode, state.State);
+            EXPECT_EQ(pixmap.devicePixelRatio(), 2.0) << what;
+            const QImage doubled = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage single = Picture(icon, size, state);
+            ASSERT_EQ(doubled.size(), size * 2) << what;
+            for (int y = 0; y < doubled.height(); ++y)
+                for (int x = 0; x < doubled.width(); ++x)
+                    ASSERT_EQ(doubled.pixel(x, y), single.pixel(x / 2, y / 2)) << what << " at " << x << "," << y;
+        }
+    }
+}
+
 // Pixmaps and the window need the application object, but listing the tests
 // must work without a display, so it is made only when the tests run.
 class TGuiEnvironment : public ::testing::Environment {

@@ -4,6 +4,7 @@
 #include "WindowTest.h"
 
 #include "Controls.h"
+#include "Fitting.h"
 #include "PexaroError.h"
 #include "PictureList.h"
 #include "SlowWalkTree.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -145,6 +147,70 @@ TEST(PictureArea, GeometryFollowsThePercentage)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(PictureAreaGeometry(c.ScreenW, c.ScreenH, c.Percentage), c.Expected) << c.ScreenW << "x" << c.ScreenH;
+}
+
+// The picture area, its fitting and the preview box on the device's pixels
+// at a device-pixel ratio: a logical screen, a ratio and a percentage, then
+// where a picture and a preview go. The rows at ratio 1 are the figures of
+// the logical arithmetic itself.
+TEST(PictureArea, OnTheDevicePixelsAtEveryRatio)
+{
+    struct TScreen {
+        int Width, Height;
+        double Ratio;
+        int Percentage;
+    };
+    // A picture's size and the rectangle it is stretched into.
+    struct TPlaced {
+        int Width, Height;
+        TRect Rect;
+    };
+    struct TCase {
+        TScreen Screen;
+        TDevicePictureArea Expected;
+        TPlaced Picture;
+        TPlaced Preview;
+    };
+    const TCase cases[] = {
+        {{1024, 768, 1.0, 100},
+         {1024, 768, {0, 0, 1024, 768, 68, 51}, {0, 0, 1024, 768, 0, 0}, 5, 60},
+         {2000, 1000, {0, 128, 1023, 640}},
+         {500, 375, {5, 60, 73, 111}}},
+        {{1024, 768, 1.0, 75},
+         {1024, 768, {128, 96, 768, 576, 51, 38}, {128, 96, 768, 576, 0, 0}, 5, 60},
+         {2000, 1000, {0, 96, 767, 480}},
+         {500, 375, {5, 60, 55, 98}}},
+        {{1000, 750, 1.0, 100},
+         {1000, 750, {0, 0, 1000, 750, 66, 50}, {0, 0, 1000, 750, 0, 0}, 5, 60},
+         {4000, 3000, {0, 0, 1000, 749}},
+         {500, 375, {5, 60, 71, 109}}},
+        {{1000, 750, 2.0, 100},
+         {2000, 1500, {0, 0, 2000, 1500, 133, 100}, {0, 0, 1000, 750, 0, 0}, 10, 120},
+         {4000, 3000, {0, 0, 2000, 1499}},
+         {500, 375, {10, 120, 143, 219}}},
+        {{1280, 720, 1.5, 90},
+         {1920, 1080, {96, 54, 1728, 972, 115, 64}, {64, 36, 1152, 648, 0, 0}, 8, 90},
+         {2000, 1000, {0, 54, 1727, 918}},
+         {500, 375, {23, 90, 108, 154}}},
+        {{1536, 864, 1.25, 100},
+         {1920, 1080, {0, 0, 1920, 1080, 128, 72}, {0, 0, 1536, 864, 0, 0}, 6, 75},
+         {4000, 3000, {240, 0, 1680, 1079}},
+         {500, 375, {22, 75, 118, 147}}},
+    };
+    for (const TCase& c : cases) {
+        const TScreen& screen = c.Screen;
+        const std::string row = std::to_string(screen.Width) + "x" + std::to_string(screen.Height) + " at " +
+                                std::to_string(screen.Ratio) + ", " + std::to_string(screen.Percentage) + " %";
+        const TDevicePictureArea area = DevicePictureArea(screen.Width, screen.Height, screen.Ratio, screen.Percentage);
+        EXPECT_EQ(area, c.Expected) << row;
+        const TFit fit = FitPicture(area.Device.Width, area.Device.Height, c.Picture.Width, c.Picture.Height, 0);
+        EXPECT_EQ(fit.Kind, TFitKind::Stretch) << row;
+        EXPECT_EQ(fit.Rect, c.Picture.Rect) << row;
+        EXPECT_EQ(PreviewRect(area.Device.PreviewWidth, area.Device.PreviewHeight, c.Preview.Width, c.Preview.Height,
+                              area.PreviewLeft, area.PreviewTop),
+                  c.Preview.Rect)
+            << row;
+    }
 }
 
 TEST_F(FormControls, SizeSettingShrinksAndCentresThePictureArea)
