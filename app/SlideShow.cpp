@@ -98,15 +98,18 @@ void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
 
     // Something decoded ahead is used only when the file about to be opened
     // is still the very file it was decoded from.
+    // It replaces the whole of offscreen, which therefore is not made black
+    // first; a picture that failed was prepared black, as it would be now.
     if (prepared && prepared->Picture.Composed.size() == offscreen.size() &&
         StillTheSameFile(prepared->Picture.Identity, diskPath)) {
-        PlayOutHeader(prepared->Picture, lines);
-        PlayOutPicture(prepared->Picture, lines);
         offscreen.swap(prepared->Picture.Composed);
         FPreparer->GiveBack(std::move(prepared->Picture.Composed));
         ++FPreparedShown;
+        PlayOutHeader(prepared->Picture, lines);
+        PlayOutPicture(prepared->Picture, lines);
         return;
     }
+    offscreen.fill(Qt::black);
     TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
     PlayOutHeader(load.Picture(), lines);
     load.Compose(offscreen, FSettings.SizeMode);

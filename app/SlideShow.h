@@ -77,8 +77,9 @@ public:
     // is the picture to draw; NoPictures or EndOfShow: nothing is to be drawn.
     TIndexStepResult Step();
     // The picture of this step into offscreen (the picture area's size,
-    // black): the one decoded ahead when its file is still the same file,
-    // else loaded now, on this thread, by the same loader; then the next
+    // whatever it held before): the one decoded ahead when its file is still
+    // the same file, swapped in whole, else made black and loaded now, on
+    // this thread, by the same loader; then the next
     // step's picture is asked for. Its EXIF line goes to lines, and its error
     // is raised, in the show's order (ShowStep's play-out).
     void ComposePicture(QImage& offscreen, TExifLineOutput& lines);

@@ -768,7 +768,8 @@ bool TF_Form::StepOrEndShow()
 
 void TF_Form::ClearPictureArea()
 {
-    FOffscreen.fill(kBlack);
+    // The off-screen bitmap is made black by the step's composition, and
+    // only when no prepared picture replaces it whole.
     Timer2->stop();
     Panel2->repaint();
 }
