@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureLoader.h"
+#include "PicturePreparer.h"
 #include "ShowRules.h"
 #include "ShowStep.h"
 
@@ -10,8 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class TPicturePreparer;
 class TPictureList;
 
 // The settings one step of the show needs: from pexaro.ini, and the picture
@@ -87,8 +88,13 @@ public:
     // offscreen: the one decoded ahead when still the same file, else loaded
     // now. Raises its error.
     void ComposePreview(QImage& offscreen);
+    // The window brought the composed bitmap onto the screen by swapping it
+    // with the screen's own (no transition drawn): its off-screen bitmap now
+    // holds what was on screen before.
+    void Swapped();
     // The step's picture is on screen: from now on the screen stays awake
-    // unless the show is held.
+    // unless the show is held. While the show waits, the pictures the other
+    // keys would show are prepared after the next one.
     void Shown();
 
     // Moves that the next step then shows: the picture before the current
@@ -100,7 +106,8 @@ public:
     void GoTo(int index);
 
     // Holds the show or lets it run on; the timer of the show runs exactly
-    // while it is not paused.
+    // while it is not paused. Pause is the print button's: what was prepared
+    // ahead is given back, for the print dialog's own picture.
     void TogglePause();
     void Pause();
     bool Paused() const { return FPaused; }
@@ -121,17 +128,40 @@ public:
     const TFolderJumps& FolderJumps() const { return FJumps; }
     const TSlideShowSettings& Settings() const { return FSettings; }
 
-    // The picture decoded ahead: the disk path of one that is ready (empty
-    // when none is), whether one is being decoded now, and how many steps
-    // have shown a picture decoded ahead.
+    // The picture decoded ahead: the disk path of the next step's picture
+    // when it is ready (prepared, or still held from an earlier step), else of
+    // the first one asked when that is ready (empty when none is); whether
+    // one is being decoded now; and how many steps have shown the picture
+    // asked for as the next one, prepared or held.
     std::string PreparedPicturePath() const;
     bool PreparingPicture() const;
     int PreparedPicturesShown() const { return FPreparedShown; }
+    // How many steps showed a picture prepared or kept for another key
+    // (Left, Up, Down, or a jump that lands where one of them would).
+    int KeyPicturesShown() const { return FKeyPicturesShown; }
+    // Whether everything asked of the preparer is ready, and how many
+    // picture-area bitmaps it holds (prepared, kept or spare).
+    bool PreparationsReady() const;
+    int PreparedBitmaps() const;
 
 private:
+    // A picture composed by a step of the show: what it was composed for and
+    // what its play-out needs again; the bitmap lives elsewhere.
+    struct TComposed {
+        TPrepareRequest Request;
+        TShowPicture Picture;  // without its bitmap
+        std::optional<TFileIdentity> PreviewIdentity;
+    };
+
     void FindStartPicture();
+    TPrepareRequest RequestFor(int index) const;
     void Prepare(int index);
-    void PrepareNextPicture();
+    // What the next step and the other keys would show, in the order they
+    // are prepared: the next picture, the next and previous folders' first
+    // pictures, the picture before; none whose arrival ends the show.
+    std::vector<TPrepareRequest> KeyTargets() const;
+    void PrepareKeyTargets();
+    bool StillComposable(const TComposed& composed) const;
     void ReportScreen() const;
 
     TPictureList& FList;
@@ -147,8 +177,20 @@ private:
     bool FFirstPrepared = false;
     bool FStartFound = false;
     int FPreparedShown = 0;
-    // The preview handed over with this step's picture, until the step draws it.
+    int FKeyPicturesShown = 0;
+    // The disk path of the picture last asked for as the next step's.
+    std::string FNextAsked;
+    // The preview handed over with this step's picture, until the step draws
+    // it; or it is in the composed picture already.
     std::optional<TShowPreview> FTakenPreview;
+    bool FPreviewDrawn = false;
+    // What this step composed, once it composed without an error; what the
+    // window's off-screen bitmap holds when the next step begins; what the
+    // screen's bitmap holds (known only when it came there by a swap).
+    std::optional<TComposed> FStepComposed;
+    std::optional<TComposed> FOffscreenHolds;
+    std::optional<TComposed> FScreenHolds;
+    bool FSwappedThisStep = false;
     // Pixel memory the preview decoded in a step reuses from run to run.
     TPixelBuffer FPreviewBuffer;
     // Empty when decode-ahead is off. Last, so that it goes first.

@@ -789,6 +789,7 @@ void TF_Form::RunTransition()
         // bitmap is composed over afresh in the next step, so the two swap
         // instead of being copied.
         Image1->Bitmap().swap(FOffscreen);
+        FSlideShow->Swapped();
         return;
     }
     TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });

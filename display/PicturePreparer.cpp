@@ -1,10 +1,12 @@
 #include "PicturePreparer.h"
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
-TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation)
-    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FThread([this] { Run(); })
+TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, TWorkHook hook)
+    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FHook(std::move(hook)),
+      FThread([this] { Run(); })
 {
 }
 
@@ -13,84 +15,210 @@ TPicturePreparer::~TPicturePreparer()
     {
         const std::lock_guard lock(FLock);
         FStop = true;
-        ++FGeneration;
+        FWorkingId = 0;
     }
     FChanged.notify_all();
     FThread.join();
 }
 
-void TPicturePreparer::Prepare(TPrepareRequest request)
+int TPicturePreparer::HeldLocked() const
+{
+    // The worker's bitmap counts from the moment it takes a job until the
+    // result is filed or the bitmap is back as the spare.
+    int held = (FSpare.isNull() ? 0 : 1) + (FBusy ? 1 : 0);
+    for (const TJob& job : FJobs)
+        if (job.Result && !job.Result->Picture.Composed.isNull())
+            ++held;
+    return held;
+}
+
+void TPicturePreparer::DropLocked(std::list<TJob>::iterator job)
+{
+    if (job->State == TState::Working)
+        FWorkingId = 0;  // the worker sees it at its next band or read
+    FJobs.erase(job);
+}
+
+void TPicturePreparer::KeepSpareLocked(QImage bitmap)
+{
+    if (FSpare.isNull() && HeldLocked() < kMaxBitmaps)
+        FSpare = std::move(bitmap);
+}
+
+void TPicturePreparer::Prepare(const std::vector<TPrepareRequest>& requests)
 {
     {
         const std::lock_guard lock(FLock);
-        ++FGeneration;
-        FRequest = std::move(request);
-        FResult.reset();
-        FState = TState::Asked;
+        std::list<TJob> ordered;
+        for (const TPrepareRequest& request : requests) {
+            if (static_cast<int>(ordered.size()) == kMaxBitmaps)
+                break;
+            const auto same = [&request](const TJob& job) { return job.Request == request; };
+            if (std::any_of(ordered.begin(), ordered.end(), same))
+                continue;
+            const auto found = std::find_if(FJobs.begin(), FJobs.end(), same);
+            if (found != FJobs.end())
+                ordered.splice(ordered.end(), FJobs, found);
+            else
+                ordered.push_back({request, TState::Asked, FNextId++, std::nullopt});
+        }
+        while (!FJobs.empty())
+            DropLocked(FJobs.begin());
+        FJobs = std::move(ordered);
     }
     FChanged.notify_all();
 }
 
-std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPath)
+void TPicturePreparer::Keep(const TPrepareRequest& request, TPreparedPicture picture)
+{
+    const std::lock_guard lock(FLock);
+    for (auto job = FJobs.begin(); job != FJobs.end(); ++job)
+        if (job->Request == request) {
+            DropLocked(job);
+            break;
+        }
+    if (HeldLocked() >= kMaxBitmaps && !FSpare.isNull())
+        FSpare = QImage();
+    if (HeldLocked() >= kMaxBitmaps)
+        return;
+    FJobs.push_back({request, TState::Done, FNextId++, std::move(picture)});
+}
+
+std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPath, const std::string& previewDiskPath)
 {
     std::unique_lock lock(FLock);
-    std::optional<TPreparedPicture> taken;
-    if (FState != TState::Empty && FRequest.DiskPath == diskPath) {
-        FChanged.wait(lock, [this] { return FState == TState::Done; });
-        taken = std::move(FResult);
-    } else if (FState != TState::Empty) {
-        ++FGeneration;
+    const auto matches = [&](const TJob& job) {
+        if (job.Request.DiskPath != diskPath)
+            return false;
+        // A preview drawn in already must be the one this step draws.
+        return !job.Result || !job.Result->PreviewDrawn || job.Request.PreviewDiskPath == previewDiskPath;
+    };
+    auto wanted = std::find_if(FJobs.begin(), FJobs.end(), matches);
+    const unsigned id = wanted == FJobs.end() ? 0 : wanted->Id;
+    // A step cancels whatever was still to be done for another picture.
+    for (auto job = FJobs.begin(); job != FJobs.end();) {
+        const auto next = std::next(job);
+        if (job->Id != id && job->State != TState::Done)
+            DropLocked(job);
+        job = next;
     }
-    FResult.reset();
-    FState = TState::Empty;
+    FChanged.notify_all();
+    if (id == 0)
+        return std::nullopt;
+    const auto find = [this, id] {
+        return std::find_if(FJobs.begin(), FJobs.end(), [id](const TJob& job) { return job.Id == id; });
+    };
+    if (wanted->State == TState::Asked) {
+        // Not begun: loading it now costs no more than waiting for it.
+        DropLocked(wanted);
+        return std::nullopt;
+    }
+    // Being prepared: the rest of its work is the shortest way to it, as
+    // long as that work goes on.
+    unsigned long seen = FProgress;
+    while (wanted->State != TState::Done) {
+        const bool ended = FChanged.wait_for(lock, kStallLimit, [&] {
+            wanted = find();
+            return wanted == FJobs.end() || wanted->State == TState::Done;
+        });
+        if (ended)
+            break;
+        wanted = find();
+        if (FProgress == seen) {
+            DropLocked(wanted);
+            return std::nullopt;
+        }
+        seen = FProgress;
+    }
+    if (wanted == FJobs.end())
+        return std::nullopt;
+    std::optional<TPreparedPicture> taken = std::move(wanted->Result);
+    FJobs.erase(wanted);
     return taken;
 }
 
 void TPicturePreparer::Discard()
 {
     const std::lock_guard lock(FLock);
-    ++FGeneration;
-    FResult.reset();
-    FState = TState::Empty;
+    while (!FJobs.empty())
+        DropLocked(FJobs.begin());
+}
+
+void TPicturePreparer::Release()
+{
+    const std::lock_guard lock(FLock);
+    while (!FJobs.empty())
+        DropLocked(FJobs.begin());
+    FSpare = QImage();
 }
 
 void TPicturePreparer::GiveBack(QImage bitmap)
 {
     const std::lock_guard lock(FLock);
-    FSpare = std::move(bitmap);
+    KeepSpareLocked(std::move(bitmap));
 }
 
 std::string TPicturePreparer::ReadyPath() const
 {
     const std::lock_guard lock(FLock);
-    return FState == TState::Done ? FRequest.DiskPath : std::string();
+    return !FJobs.empty() && FJobs.front().State == TState::Done ? FJobs.front().Request.DiskPath : std::string();
+}
+
+bool TPicturePreparer::Ready(const std::string& diskPath) const
+{
+    const std::lock_guard lock(FLock);
+    return std::any_of(FJobs.begin(), FJobs.end(), [&diskPath](const TJob& job) {
+        return job.State == TState::Done && job.Request.DiskPath == diskPath;
+    });
 }
 
 bool TPicturePreparer::Working() const
 {
     const std::lock_guard lock(FLock);
-    return FState == TState::Working;
+    return std::any_of(FJobs.begin(), FJobs.end(), [](const TJob& job) { return job.State == TState::Working; });
+}
+
+bool TPicturePreparer::AllReady() const
+{
+    const std::lock_guard lock(FLock);
+    return std::all_of(FJobs.begin(), FJobs.end(), [](const TJob& job) { return job.State == TState::Done; });
+}
+
+int TPicturePreparer::BitmapsHeld() const
+{
+    const std::lock_guard lock(FLock);
+    return HeldLocked();
 }
 
 void TPicturePreparer::Run()
 {
     std::unique_lock lock(FLock);
     for (;;) {
-        FChanged.wait(lock, [this] { return FStop || FState == TState::Asked; });
+        auto job = FJobs.end();
+        FChanged.wait(lock, [&] {
+            job = std::find_if(FJobs.begin(), FJobs.end(), [](const TJob& j) { return j.State == TState::Asked; });
+            return FStop || job != FJobs.end();
+        });
         if (FStop)
             return;
-        const unsigned generation = FGeneration;
-        const TPrepareRequest request = FRequest;
+        const unsigned id = job->Id;
+        const TPrepareRequest request = job->Request;
         QImage bitmap = std::move(FSpare);
         FSpare = QImage();
-        FState = TState::Working;
+        job->State = TState::Working;
+        FWorkingId = id;
+        FBusy = true;
         lock.unlock();
 
-        // Asked between bands of the decode: a newer request, a discard or
-        // the end makes this work worthless.
-        const auto cancelled = [this, generation] {
+        if (FHook)
+            FHook(request);
+        // Asked between bands of the decode and before every read: a step
+        // for another picture, a newer plan, a discard or the end makes this
+        // work worthless. Each question is also a sign of progress.
+        const auto cancelled = [this, id] {
             const std::lock_guard check(FLock);
-            return FGeneration != generation;
+            ++FProgress;
+            return FWorkingId != id;
         };
         TPreparedPicture prepared;
         std::optional<TShowPicture> picture;
@@ -116,14 +244,21 @@ void TPicturePreparer::Run()
         }
 
         lock.lock();
-        if (FGeneration == generation && (picture || failed)) {
+        const auto mine = std::find_if(FJobs.begin(), FJobs.end(), [id](const TJob& j) { return j.Id == id; });
+        const bool wanted = FWorkingId == id && mine != FJobs.end();
+        FWorkingId = 0;
+        FBusy = false;
+        if (wanted && (picture || failed)) {
             if (picture) {
                 prepared.Picture = std::move(*picture);
-                FResult = std::move(prepared);
+                mine->Result = std::move(prepared);
             }
-            FState = TState::Done;
-        } else if (picture && FSpare.isNull()) {
-            FSpare = std::move(picture->Composed);
+            mine->State = TState::Done;
+        } else {
+            if (mine != FJobs.end())
+                FJobs.erase(mine);
+            if (picture)
+                KeepSpareLocked(std::move(picture->Composed));
         }
         FChanged.notify_all();
     }
