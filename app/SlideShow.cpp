@@ -11,7 +11,7 @@ TSlideShow::TSlideShow(TPictureList& list, const TSlideShowSettings& settings, T
 {
     if (FSettings.DecodeAhead)
         FPreparer = std::make_unique<TPicturePreparer>(FSettings.Width, FSettings.Height, FSettings.SizeMode,
-                                                       FSettings.Orientation);
+                                                       FSettings.Orientation, FSettings.PrepareHook);
 }
 
 TSlideShow::~TSlideShow() = default;

@@ -29,6 +29,8 @@ struct TSlideShowSettings {
     // Whether the picture the next step shows is decoded ahead on a thread
     // of its own while the current one is on screen.
     bool DecodeAhead = true;
+    // Run on the worker before each preparation (tests hold the worker with it).
+    TPicturePreparer::TWorkHook PrepareHook;
     // The disk path of the picture the show starts at, as the list will hold
     // it; empty, or not in the list: the first picture.
     std::string StartPicture;

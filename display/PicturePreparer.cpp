@@ -108,13 +108,9 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPa
     const auto find = [this, id] {
         return std::find_if(FJobs.begin(), FJobs.end(), [id](const TJob& job) { return job.Id == id; });
     };
-    if (wanted->State == TState::Asked) {
-        // Not begun: loading it now costs no more than waiting for it.
-        DropLocked(wanted);
-        return std::nullopt;
-    }
-    // Being prepared: the rest of its work is the shortest way to it, as
-    // long as that work goes on.
+    // Being prepared, or about to be once the worker has left what was just
+    // cancelled: the rest of that work is the shortest way to the picture,
+    // as long as the worker gets on.
     unsigned long seen = FProgress;
     while (wanted->State != TState::Done) {
         const bool ended = FChanged.wait_for(lock, kStallLimit, [&] {

@@ -76,9 +76,9 @@ public:
     void Keep(const TPrepareRequest& request, TPreparedPicture picture);
 
     // Hands over what was prepared for diskPath (a kept picture only when
-    // its drawn preview is of previewDiskPath), waiting while it is being
-    // prepared and making progress; after kStallLimit without any, that work
-    // is cancelled and nothing is returned. Any other work not finished is
+    // its drawn preview is of previewDiskPath), waiting while it is asked or
+    // being prepared and the worker makes progress; after kStallLimit without
+    // any, that work is cancelled and nothing is returned. Any other work not finished is
     // dropped: a step cancels everything prepared for another picture. What
     // is ready for other pictures stays until the next Prepare.
     std::optional<TPreparedPicture> Take(const std::string& diskPath, const std::string& previewDiskPath = {});
