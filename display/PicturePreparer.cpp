@@ -87,6 +87,7 @@ void TPicturePreparer::Keep(const TPrepareRequest& request, TPreparedPicture pic
 std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPath, const std::string& previewDiskPath)
 {
     std::unique_lock lock(FLock);
+    FLastStep = std::chrono::steady_clock::now();
     const auto matches = [&](const TJob& job) {
         if (job.Request.DiskPath != diskPath)
             return false;
@@ -197,6 +198,16 @@ void TPicturePreparer::Run()
         });
         if (FStop)
             return;
+        // The pictures of the other keys only once the show has stood still
+        // for a moment: a show stepping on at once (TIME 0) would cancel
+        // them unfinished, and meanwhile they take a core from the step.
+        if (job != FJobs.begin()) {
+            const auto due = FLastStep + kQuietBeforeOthers;
+            if (std::chrono::steady_clock::now() < due) {
+                FChanged.wait_until(lock, due);
+                continue;
+            }
+        }
         const unsigned id = job->Id;
         const TPrepareRequest request = job->Request;
         QImage bitmap = std::move(FSpare);

@@ -50,6 +50,9 @@ public:
     // progress at all (no band decoded, nothing read) before it gives up on
     // it and loads the picture itself.
     static constexpr std::chrono::milliseconds kStallLimit{150};
+    // How long after a step the pictures of the other keys wait before
+    // their preparation begins (the next picture's begins at once).
+    static constexpr std::chrono::milliseconds kQuietBeforeOthers{60};
 
     // Run on the worker before each preparation, with its request (for tests
     // that hold the worker).
@@ -131,6 +134,7 @@ private:
     unsigned FWorkingId = 0;    // the job the worker is on; 0 once it is dropped
     unsigned long FProgress = 0;  // counts the worker's bands and reads
     bool FBusy = false;           // the worker holds a bitmap of its own
+    std::chrono::steady_clock::time_point FLastStep;  // the last Take
     bool FStop = false;
     QImage FSpare;
     std::thread FThread;  // last: it starts once everything above exists
