@@ -113,6 +113,8 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPa
     // cancelled: the rest of that work is the shortest way to the picture,
     // as long as the worker gets on.
     unsigned long seen = FProgress;
+    FAwaitedId = id;
+    FChanged.notify_all();
     while (wanted->State != TState::Done) {
         const bool ended = FChanged.wait_for(lock, kStallLimit, [&] {
             wanted = find();
@@ -122,11 +124,13 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPa
             break;
         wanted = find();
         if (FProgress == seen) {
+            FAwaitedId = 0;
             DropLocked(wanted);
             return std::nullopt;
         }
         seen = FProgress;
     }
+    FAwaitedId = 0;
     if (wanted == FJobs.end())
         return std::nullopt;
     std::optional<TPreparedPicture> taken = std::move(wanted->Result);
@@ -193,7 +197,12 @@ void TPicturePreparer::Run()
     for (;;) {
         auto job = FJobs.end();
         FChanged.wait(lock, [&] {
-            job = std::find_if(FJobs.begin(), FJobs.end(), [](const TJob& j) { return j.State == TState::Asked; });
+            // What a step waits for comes first, else the first asked.
+            job = std::find_if(FJobs.begin(), FJobs.end(),
+                               [this](const TJob& j) { return j.State == TState::Asked && j.Id == FAwaitedId; });
+            if (job == FJobs.end())
+                job = std::find_if(FJobs.begin(), FJobs.end(),
+                                   [](const TJob& j) { return j.State == TState::Asked; });
             return FStop || job != FJobs.end();
         });
         if (FStop)
@@ -201,7 +210,7 @@ void TPicturePreparer::Run()
         // The pictures of the other keys only once the show has stood still
         // for a moment: a show stepping on at once (TIME 0) would cancel
         // them unfinished, and meanwhile they take a core from the step.
-        if (job != FJobs.begin()) {
+        if (job != FJobs.begin() && job->Id != FAwaitedId) {
             const auto due = FLastStep + kQuietBeforeOthers;
             if (std::chrono::steady_clock::now() < due) {
                 FChanged.wait_until(lock, due);

@@ -132,6 +132,7 @@ private:
     std::list<TJob> FJobs;  // in the order they are to be prepared
     unsigned FNextId = 1;
     unsigned FWorkingId = 0;    // the job the worker is on; 0 once it is dropped
+    unsigned FAwaitedId = 0;    // the job a step waits for
     unsigned long FProgress = 0;  // counts the worker's bands and reads
     bool FBusy = false;           // the worker holds a bitmap of its own
     std::chrono::steady_clock::time_point FLastStep;  // the last Take
