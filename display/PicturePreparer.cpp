@@ -87,7 +87,7 @@ void TPicturePreparer::Keep(const TPrepareRequest& request, TPreparedPicture pic
 std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPath, const std::string& previewDiskPath)
 {
     std::unique_lock lock(FLock);
-    FLastStep = std::chrono::steady_clock::now();
+    FStillSince = std::chrono::steady_clock::now();
     const auto matches = [&](const TJob& job) {
         if (job.Request.DiskPath != diskPath)
             return false;
@@ -208,10 +208,11 @@ void TPicturePreparer::Run()
         if (FStop)
             return;
         // The pictures of the other keys only once the show has stood still
-        // for a moment: a show stepping on at once (TIME 0) would cancel
-        // them unfinished, and meanwhile they take a core from the step.
+        // for a moment since its last step and since the last picture was
+        // ready: a show stepping on at once (TIME 0) would cancel them
+        // unfinished, and meanwhile they take a core from the step.
         if (job != FJobs.begin() && job->Id != FAwaitedId) {
-            const auto due = FLastStep + kQuietBeforeOthers;
+            const auto due = FStillSince + kQuietBeforeOthers;
             if (std::chrono::steady_clock::now() < due) {
                 FChanged.wait_until(lock, due);
                 continue;
@@ -264,6 +265,9 @@ void TPicturePreparer::Run()
         const bool wanted = FWorkingId == id && mine != FJobs.end();
         FWorkingId = 0;
         FBusy = false;
+        // A show that steps on at once takes this picture now; the others
+        // wait to see whether it does.
+        FStillSince = std::chrono::steady_clock::now();
         if (wanted && (picture || failed)) {
             if (picture) {
                 prepared.Picture = std::move(*picture);

@@ -50,8 +50,9 @@ public:
     // progress at all (no band decoded, nothing read) before it gives up on
     // it and loads the picture itself.
     static constexpr std::chrono::milliseconds kStallLimit{150};
-    // How long after a step the pictures of the other keys wait before
-    // their preparation begins (the next picture's begins at once).
+    // How long after a step, and after the last picture was ready, the
+    // pictures of the other keys wait before their preparation begins (the
+    // next picture's begins at once).
     static constexpr std::chrono::milliseconds kQuietBeforeOthers{60};
 
     // Run on the worker before each preparation, with its request (for tests
@@ -135,7 +136,7 @@ private:
     unsigned FAwaitedId = 0;    // the job a step waits for
     unsigned long FProgress = 0;  // counts the worker's bands and reads
     bool FBusy = false;           // the worker holds a bitmap of its own
-    std::chrono::steady_clock::time_point FLastStep;  // the last Take
+    std::chrono::steady_clock::time_point FStillSince;  // the last Take, or the last job's end
     bool FStop = false;
     QImage FSpare;
     std::thread FThread;  // last: it starts once everything above exists
