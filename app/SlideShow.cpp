@@ -108,7 +108,8 @@ void TSlideShow::PrepareKeyTargets()
 bool TSlideShow::StillComposable(const TComposed& composed) const
 {
     return StillTheSameFile(composed.Picture.Identity, composed.Request.DiskPath) &&
-           (!composed.Request.WithPreview || StillTheSameFile(composed.PreviewIdentity, composed.Request.PreviewDiskPath));
+           (!composed.Request.WithPreview ||
+            StillTheSameFile(composed.PreviewIdentity, composed.Request.PreviewDiskPath));
 }
 
 void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)

@@ -36,7 +36,6 @@ constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above t
 // its first move.
 constexpr int kPointerHideMs = 2000;
 constexpr const char* kFontFamily = "IPAPGothic";
-constexpr unsigned kBlack = 0xFF000000u;
 
 // The control bar's buttons, in the order of the form's layout: where each
 // lies on the bar, its look and hint, whether it is a toggle, the handler a

@@ -190,7 +190,7 @@ bool TBandDraw::ReadsRow(int sourceRow) const
     // first offset reading sourceRow or later is ceil(sourceRow * rh / FHeight).
     // Rows above the clip are not drawn, so the search starts at its top.
     const int64_t rh = FRect.Height();
-    const int64_t k = std::max<int64_t>((static_cast<int64_t>(sourceRow) * rh + FHeight - 1) / FHeight,
-                                        FClip.Top - FRect.Top);
+    const int64_t k =
+        std::max<int64_t>((static_cast<int64_t>(sourceRow) * rh + FHeight - 1) / FHeight, FClip.Top - FRect.Top);
     return FRect.Top + k < FClip.Bottom && k * FHeight / rh == sourceRow;
 }

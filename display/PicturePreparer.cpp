@@ -201,8 +201,7 @@ void TPicturePreparer::Run()
             job = std::find_if(FJobs.begin(), FJobs.end(),
                                [this](const TJob& j) { return j.State == TState::Asked && j.Id == FAwaitedId; });
             if (job == FJobs.end())
-                job = std::find_if(FJobs.begin(), FJobs.end(),
-                                   [](const TJob& j) { return j.State == TState::Asked; });
+                job = std::find_if(FJobs.begin(), FJobs.end(), [](const TJob& j) { return j.State == TState::Asked; });
             return FStop || job != FJobs.end();
         });
         if (FStop)

@@ -132,10 +132,10 @@ private:
     std::condition_variable FChanged;
     std::list<TJob> FJobs;  // in the order they are to be prepared
     unsigned FNextId = 1;
-    unsigned FWorkingId = 0;    // the job the worker is on; 0 once it is dropped
-    unsigned FAwaitedId = 0;    // the job a step waits for
-    unsigned long FProgress = 0;  // counts the worker's bands and reads
-    bool FBusy = false;           // the worker holds a bitmap of its own
+    unsigned FWorkingId = 0;                            // the job the worker is on; 0 once it is dropped
+    unsigned FAwaitedId = 0;                            // the job a step waits for
+    unsigned long FProgress = 0;                        // counts the worker's bands and reads
+    bool FBusy = false;                                 // the worker holds a bitmap of its own
     std::chrono::steady_clock::time_point FStillSince;  // the last Take, or the last job's end
     bool FStop = false;
     QImage FSpare;

@@ -120,7 +120,7 @@ TEST(BandFit, RowsTheFitLeavesOutAreSkippedWithThePixelsOfTheWholeDecode)
     // Reductions by odd and even factors leave rows out inside and across
     // whole rows of blocks; the enlarged and placed ones leave none out.
     const TFile files[] = {
-        {"baseline-420.jpg", 2403, 1601, false, false, false}, {"baseline-444.jpg", 1999, 3001, false, true, false},
+        {"baseline-420.jpg", 2403, 1601, false, false, false},   {"baseline-444.jpg", 1999, 3001, false, true, false},
         {"progressive-420.jpg", 2000, 1500, true, false, false}, {"progressive-444.jpg", 777, 2500, true, true, false},
         {"restarts.jpg", 1600, 1203, false, false, true},        {"small.jpg", 120, 70, false, false, false},
     };
@@ -140,8 +140,8 @@ TEST(BandFit, RowsTheFitLeavesOutAreSkippedWithThePixelsOfTheWholeDecode)
     for (const std::string& name : names)
         for (const QSize& area : areas)
             for (int sizeMode : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << name << " into " << area.width() << "x" << area.height()
-                                                << " size mode " << sizeMode);
+                SCOPED_TRACE(testing::Message()
+                             << name << " into " << area.width() << "x" << area.height() << " size mode " << sizeMode);
                 TJpegPicture whole;
                 ASSERT_TRUE(whole.ReadHeader(folder.File(name)));
                 QImage expected = Area(area.width(), area.height());
@@ -164,15 +164,14 @@ TEST(BandFit, OnlyTheRowsTheFitReadsAreHandedOut)
     QImage area = Area(400, 300);
     TBandDraw draw;
     int handedOut = 0;
-    EXPECT_TRUE(jpeg.DecodeInBands(
-        [&](int width, int height) { draw = FitInBands(area, width, height, 0); },
-        [&](int first, int count, const unsigned char* const* rows) {
-            for (int i = 0; i < count; ++i)
-                EXPECT_TRUE(draw.ReadsRow(first + i)) << "row " << first + i;
-            handedOut += count;
-            draw.DrawRows(first, count, rows);
-        },
-        {}, [&](int row) { return draw.ReadsRow(row); }));
+    EXPECT_TRUE(jpeg.DecodeInBands([&](int width, int height) { draw = FitInBands(area, width, height, 0); },
+                                   [&](int first, int count, const unsigned char* const* rows) {
+                                       for (int i = 0; i < count; ++i)
+                                           EXPECT_TRUE(draw.ReadsRow(first + i)) << "row " << first + i;
+                                       handedOut += count;
+                                       draw.DrawRows(first, count, rows);
+                                   },
+                                   {}, [&](int row) { return draw.ReadsRow(row); }));
     // 3000 rows into the 299 the fit draws.
     EXPECT_EQ(handedOut, 299);
 }
