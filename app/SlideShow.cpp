@@ -167,8 +167,10 @@ void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
         (!prepared->PreviewDrawn ||
          (prepared->Preview && StillTheSameFile(prepared->Preview->Identity, wanted.PreviewDiskPath)))) {
         offscreen.swap(prepared->Picture.Composed);
-        // The bitmap that goes out is kept when a key would show its picture
+        // The plan first, so that what it no longer needs leaves room; then
+        // the bitmap that goes out is kept when a key would show its picture
         // again, else reused.
+        FPreparer->Prepare(targets);
         QImage outgoing = std::move(prepared->Picture.Composed);
         if (held && std::find(targets.begin(), targets.end(), held->Request) != targets.end()) {
             TPreparedPicture kept;
@@ -182,7 +184,6 @@ void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
         } else {
             FPreparer->GiveBack(std::move(outgoing));
         }
-        FPreparer->Prepare(targets);
         ++(wasNext ? FPreparedShown : FKeyPicturesShown);
         TComposed composed{wanted, std::move(prepared->Picture), {}};
         if (prepared->PreviewDrawn) {
