@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <utility>
 
 TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, TWorkHook hook)
@@ -244,14 +245,48 @@ void TPicturePreparer::Run()
             // own: a 1/8 decode still reads every block of its file, so
             // one after the other would take nearly twice as long.
             std::future<TShowPreview> preview;
-            if (request.WithPreview)
-                preview = std::async(std::launch::async, [this, &request] {
-                    return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath, FOrientation);
+            const auto previewDone = std::make_shared<bool>(false);
+            if (request.WithPreview) {
+                // One preview left to finish by a dropped job at most.
+                if (FDraining.valid())
+                    FDraining.wait();
+                FDraining = {};
+                preview = std::async(std::launch::async, [this, previewDone, shown = request.PreviewShownPath,
+                                                          disk = request.PreviewDiskPath, turn = FOrientation] {
+                    // Said under the lock, however the preview ends, so that
+                    // the worker waiting for it cannot miss it.
+                    struct TSayDone {
+                        TPicturePreparer& Preparer;
+                        bool& Done;
+                        ~TSayDone()
+                        {
+                            {
+                                const std::lock_guard lock(Preparer.FLock);
+                                Done = true;
+                            }
+                            Preparer.FChanged.notify_all();
+                        }
+                    } sayDone{*this, *previewDone};
+                    return LoadShowPreview(shown, disk, turn);
                 });
+            }
             picture = LoadShowPicture(request.ShownPath, request.DiskPath, FWidth, FHeight, FSizeMode,
                                       std::move(bitmap), cancelled, FOrientation);
-            if (preview.valid())
-                prepared.Preview = preview.get();
+            if (preview.valid()) {
+                // The loaders cannot stop a preview: a dropped job leaves it
+                // to finish on its own, so that the worker is free at once for
+                // the picture a step waits for. Waiting for it is no progress.
+                bool ready = false;
+                if (picture) {
+                    std::unique_lock wait(FLock);
+                    FChanged.wait(wait, [&] { return *previewDone || FWorkingId != id; });
+                    ready = *previewDone;
+                }
+                if (ready)
+                    prepared.Preview = preview.get();
+                else
+                    FDraining = std::move(preview);
+            }
         } catch (...) {
             // Only the memory for the paths or the results can fail here; the
             // step then loads the picture itself, as it would have anyway.

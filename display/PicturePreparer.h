@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -139,5 +140,8 @@ private:
     std::chrono::steady_clock::time_point FStillSince;  // the last Take, or the last job's end
     bool FStop = false;
     QImage FSpare;
+    // A preview a dropped job left running; the worker's alone (and the
+    // destructor's, which waits for it after the worker has ended).
+    std::future<TShowPreview> FDraining;
     std::thread FThread;  // last: it starts once everything above exists
 };
