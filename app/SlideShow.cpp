@@ -11,7 +11,7 @@ TSlideShow::TSlideShow(TPictureList& list, const TSlideShowSettings& settings, T
 {
     if (FSettings.DecodeAhead)
         FPreparer = std::make_unique<TPicturePreparer>(FSettings.Width, FSettings.Height, FSettings.SizeMode,
-                                                       FSettings.Orientation);
+                                                       FSettings.Orientation, FSettings.PrepareHook);
 }
 
 TSlideShow::~TSlideShow() = default;
@@ -59,6 +59,11 @@ TPassOver TSlideShow::PassOverFailed() const
     return [this](const std::string& diskPath) { return FailedBefore(diskPath); };
 }
 
+int TSlideShow::NextTarget() const
+{
+    return PassedOverTarget(FList, FPosition, FSettings.Loop, PassOverFailed());
+}
+
 TIndexStepResult TSlideShow::Step(TStepBy by)
 {
     FReportStepError = true;
@@ -69,22 +74,55 @@ TIndexStepResult TSlideShow::Step(TStepBy by)
     return step.Result;
 }
 
-void TSlideShow::Prepare(int index)
+TPrepareRequest TSlideShow::RequestFor(int index) const
 {
     // The picture at index, with the preview of the one after it.
-    const int after = (index + 1) % FList.Count();
-    FPreparer->Prepare(
-        {FList.Path(index), FList.DiskPath(index), FSettings.Preview, FList.Path(after), FList.DiskPath(after)});
+    TPrepareRequest request{FList.Path(index), FList.DiskPath(index), FSettings.Preview, {}, {}};
+    if (FSettings.Preview) {
+        const int after = (index + 1) % FList.Count();
+        request.PreviewShownPath = FList.Path(after);
+        request.PreviewDiskPath = FList.DiskPath(after);
+    }
+    return request;
 }
 
-void TSlideShow::PrepareNextPicture()
+void TSlideShow::Prepare(int index)
 {
-    // What the next step shows unless the user moves elsewhere, and not
-    // when arriving there ends the show.
-    const int next = PassedOverTarget(FList, FPosition, FSettings.Loop, PassOverFailed());
-    if (next < 0 || next >= FList.Count() || ArrivalEndsShow(FPosition, next, FSettings.Loop))
-        return;
-    Prepare(next);
+    FNextAsked = FList.DiskPath(index);
+    FPreparer->Prepare({RequestFor(index)});
+}
+
+std::vector<TPrepareRequest> TSlideShow::KeyTargets() const
+{
+    const int n = FList.Count();
+    if (n == 0)
+        return {};
+    const int current = FPosition.FCurrentIndex;
+    // The timer's next (past the pictures that failed before), Right, Up,
+    // Down, Left; the preparer drops repeats.
+    const int targets[] = {NextTarget(), FPosition.FNextIndex, JumpTarget(FJumps.Next, current, n),
+                           JumpTarget(FJumps.Prev, current, n), StepBackIndex(FPosition.FNextIndex, n)};
+    std::vector<TPrepareRequest> requests;
+    for (const int target : targets)
+        if (target >= 0 && target < n && !ArrivalEndsShow(FPosition, target, FSettings.Loop))
+            requests.push_back(RequestFor(target));
+    return requests;
+}
+
+void TSlideShow::PrepareKeyTargets()
+{
+    std::vector<TPrepareRequest> requests = KeyTargets();
+    // What the off-screen bitmap holds already needs no preparing.
+    if (FOffscreenHolds)
+        std::erase(requests, FOffscreenHolds->Request);
+    FPreparer->Prepare(requests);
+}
+
+bool TSlideShow::StillComposable(const TComposed& composed) const
+{
+    return StillTheSameFile(composed.Picture.Identity, composed.Request.DiskPath) &&
+           (!composed.Request.WithPreview ||
+            StillTheSameFile(composed.PreviewIdentity, composed.Request.PreviewDiskPath));
 }
 
 void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
@@ -103,53 +141,151 @@ void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
 {
     const std::string shownPath = FList.Path(FPosition.FCurrentIndex);
     const std::string diskPath = FList.DiskPath(FPosition.FCurrentIndex);
-
-    // What was decoded ahead for this step, handed over; the next step's
-    // picture is then decoded while this one is composed and shown.
-    std::optional<TPreparedPicture> prepared;
-    if (FPreparer) {
-        prepared = FPreparer->Take(diskPath);
-        PrepareNextPicture();
-    }
     FTakenPreview.reset();
-    if (prepared && prepared->Preview)
-        FTakenPreview = std::move(prepared->Preview);
-
-    // Something decoded ahead is used only when the file about to be opened
-    // is still the very file it was decoded from.
-    if (prepared && prepared->Picture.Composed.size() == offscreen.size() &&
-        StillTheSameFile(prepared->Picture.Identity, diskPath)) {
-        PlayOutHeader(prepared->Picture, lines);
-        PlayOutPicture(prepared->Picture, lines);
-        offscreen.swap(prepared->Picture.Composed);
-        FPreparer->GiveBack(std::move(prepared->Picture.Composed));
-        ++FPreparedShown;
+    FPreviewDrawn = false;
+    FStepComposed.reset();
+    FSwappedThisStep = false;
+    if (!FPreparer) {
+        offscreen.fill(Qt::black);
+        TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
+        PlayOutHeader(load.Picture(), lines);
+        load.Compose(offscreen, FSettings.SizeMode);
+        PlayOutPicture(load.Picture(), lines);
         return;
     }
+    const TPrepareRequest wanted = RequestFor(FPosition.FCurrentIndex);
+    const bool wasNext = FNextAsked == diskPath;
+    // Whatever happens below, the off-screen bitmap is this step's from now on.
+    std::optional<TComposed> held = std::move(FOffscreenHolds);
+    FOffscreenHolds.reset();
+
+    // What was prepared for this step, handed over; everything else under
+    // way is cancelled, and the pictures the keys would show after this step
+    // are asked for (the next one first) to be prepared while this one is
+    // composed and shown.
+    std::optional<TPreparedPicture> prepared = FPreparer->Take(diskPath, wanted.PreviewDiskPath);
+    const std::vector<TPrepareRequest> targets = KeyTargets();
+    const int next = NextTarget();
+    FNextAsked = targets.empty() || next < 0 || targets.front().DiskPath != FList.DiskPath(next)
+                     ? std::string()
+                     : targets.front().DiskPath;
+
+    // The off-screen bitmap may hold this very picture already (a step back
+    // to the picture shown before), composed by an earlier step.
+    if (held && held->Request == wanted && StillComposable(*held)) {
+        if (prepared)
+            FPreparer->GiveBack(std::move(prepared->Picture.Composed));
+        FPreparer->Prepare(targets);
+        ++(wasNext ? FPreparedShown : FKeyPicturesShown);
+        FPreviewDrawn = true;
+        PlayOutHeader(held->Picture, lines);
+        PlayOutPicture(held->Picture, lines);
+        FStepComposed = std::move(held);
+        return;
+    }
+
+    // Something prepared is used only when the file about to be opened is
+    // still the very file it was decoded from. It replaces the whole of
+    // offscreen, which therefore is not made black first; a picture that
+    // failed was prepared black, as it would be now.
+    if (prepared && prepared->Picture.Composed.size() == offscreen.size() &&
+        StillTheSameFile(prepared->Picture.Identity, diskPath) &&
+        (!prepared->PreviewDrawn ||
+         (prepared->Preview && StillTheSameFile(prepared->Preview->Identity, wanted.PreviewDiskPath)))) {
+        offscreen.swap(prepared->Picture.Composed);
+        // The plan first, so that what it no longer needs leaves room; then
+        // the bitmap that goes out is kept when a key would show its picture
+        // again, else reused.
+        FPreparer->Prepare(targets);
+        QImage outgoing = std::move(prepared->Picture.Composed);
+        if (held && std::find(targets.begin(), targets.end(), held->Request) != targets.end()) {
+            TPreparedPicture kept;
+            kept.Picture = std::move(held->Picture);
+            kept.Picture.Composed = std::move(outgoing);
+            if (held->Request.WithPreview) {
+                kept.Preview = TShowPreview{held->Request.PreviewDiskPath, held->PreviewIdentity, {}, {}, 1};
+                kept.PreviewDrawn = true;
+            }
+            FPreparer->Keep(held->Request, std::move(kept));
+        } else {
+            FPreparer->GiveBack(std::move(outgoing));
+        }
+        ++(wasNext ? FPreparedShown : FKeyPicturesShown);
+        TComposed composed{wanted, std::move(prepared->Picture), {}};
+        if (prepared->PreviewDrawn) {
+            FPreviewDrawn = true;
+            composed.PreviewIdentity = prepared->Preview->Identity;
+        } else if (prepared->Preview) {
+            FTakenPreview = std::move(prepared->Preview);
+        }
+        PlayOutHeader(composed.Picture, lines);
+        PlayOutPicture(composed.Picture, lines);
+        FStepComposed = std::move(composed);
+        return;
+    }
+    if (prepared)
+        FPreparer->GiveBack(std::move(prepared->Picture.Composed));
+    FPreparer->Prepare(targets);
+    offscreen.fill(Qt::black);
     TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
     PlayOutHeader(load.Picture(), lines);
     load.Compose(offscreen, FSettings.SizeMode);
     PlayOutPicture(load.Picture(), lines);
+    FStepComposed = TComposed{wanted, std::move(load.Picture()), {}};
 }
 
 void TSlideShow::ComposePreview(QImage& offscreen)
 {
     if (!FSettings.Preview)
         return;
+    // The step counts as composed only once its preview is drawn too.
+    std::optional<TComposed> composed = std::move(FStepComposed);
+    FStepComposed.reset();
+    if (FPreviewDrawn) {
+        FStepComposed = std::move(composed);
+        return;
+    }
     const std::string shownPath = FList.Path(FPosition.FNextIndex);
     const std::string diskPath = FList.DiskPath(FPosition.FNextIndex);
     std::optional<TShowPreview> taken = std::move(FTakenPreview);
     FTakenPreview.reset();
-    if (taken && taken->DiskPath == diskPath && StillTheSameFile(taken->Identity, diskPath))
+    std::optional<TFileIdentity> identity;
+    if (taken && taken->DiskPath == diskPath && StillTheSameFile(taken->Identity, diskPath)) {
         PlayOutPreview(*taken, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft,
                        FSettings.PreviewTop);
-    else
-        PlayOutPreview(LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer), offscreen,
-                       FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft, FSettings.PreviewTop);
+        identity = taken->Identity;
+    } else {
+        const TShowPreview loaded = LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer);
+        PlayOutPreview(loaded, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft,
+                       FSettings.PreviewTop);
+        identity = loaded.Identity;
+    }
+    if (composed) {
+        composed->PreviewIdentity = identity;
+        FStepComposed = std::move(composed);
+    }
+}
+
+void TSlideShow::Swapped()
+{
+    FSwappedThisStep = true;
+    std::optional<TComposed> screen = std::move(FScreenHolds);
+    FScreenHolds = FStepComposed;
+    FOffscreenHolds = std::move(screen);
 }
 
 void TSlideShow::Shown()
 {
+    if (!FSwappedThisStep) {
+        // A transition drew the picture onto the screen; the off-screen
+        // bitmap still holds it.
+        FOffscreenHolds = FStepComposed;
+        FScreenHolds.reset();
+    }
+    FSwappedThisStep = false;
+    FStepComposed.reset();
+    if (FPreparer && !FEnded)
+        PrepareKeyTargets();
     ReportScreen();
 }
 
@@ -176,12 +312,16 @@ void TSlideShow::GoTo(int index)
 void TSlideShow::TogglePause()
 {
     FPaused = !FPaused;
+    if (FPreparer && FBegun && !FEnded && !FPaused)
+        PrepareKeyTargets();
     ReportScreen();
 }
 
 void TSlideShow::Pause()
 {
     FPaused = true;
+    if (FPreparer)
+        FPreparer->Release();
     ReportScreen();
 }
 
@@ -214,10 +354,25 @@ std::optional<TPicturePaths> TSlideShow::CurrentPicture() const
 
 std::string TSlideShow::PreparedPicturePath() const
 {
-    return FPreparer ? FPreparer->ReadyPath() : std::string();
+    if (!FPreparer || !FBegun || FList.Count() == 0 || FPosition.FNextIndex >= FList.Count())
+        return FPreparer ? FPreparer->ReadyPath() : std::string();
+    const std::string next = FList.DiskPath(FPosition.FNextIndex);
+    if ((FOffscreenHolds && FOffscreenHolds->Request.DiskPath == next) || FPreparer->Ready(next))
+        return next;
+    return FPreparer->ReadyPath();
 }
 
 bool TSlideShow::PreparingPicture() const
 {
     return FPreparer && FPreparer->Working();
+}
+
+bool TSlideShow::PreparationsReady() const
+{
+    return !FPreparer || FPreparer->AllReady();
+}
+
+int TSlideShow::PreparedBitmaps() const
+{
+    return FPreparer ? FPreparer->BitmapsHeld() : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureLoader.h"
+#include "PicturePreparer.h"
 #include "ShowRules.h"
 #include "ShowStep.h"
 
@@ -11,8 +12,8 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
-class TPicturePreparer;
 class TPictureList;
 
 // The settings one step of the show needs: from pexaro.ini, and the picture
@@ -31,6 +32,8 @@ struct TSlideShowSettings {
     // Whether the picture the next step shows is decoded ahead on a thread
     // of its own while the current one is on screen.
     bool DecodeAhead = true;
+    // Run on the worker before each preparation (tests hold the worker with it).
+    TPicturePreparer::TWorkHook PrepareHook;
     // The disk path of the picture the show starts at, as the list will hold
     // it; empty, or not in the list: the first picture.
     std::string StartPicture;
@@ -82,8 +85,9 @@ public:
     // that the good ones keep coming; a user's step shows what was asked for.
     TIndexStepResult Step(TStepBy by = TStepBy::User);
     // The picture of this step into offscreen (the picture area's size,
-    // black): the one decoded ahead when its file is still the same file,
-    // else loaded now, on this thread, by the same loader; then the next
+    // whatever it held before): the one decoded ahead when its file is still
+    // the same file, swapped in whole, else made black and loaded now, on
+    // this thread, by the same loader; then the next
     // step's picture is asked for. Its EXIF line goes to lines, and its error
     // is raised, in the show's order (ShowStep's play-out), and the file is
     // noted as one that failed.
@@ -100,8 +104,13 @@ public:
     bool ReportStepError() const { return FReportStepError; }
     // Whether the picture at diskPath has failed in this run.
     bool FailedBefore(const std::string& diskPath) const { return FFailedPictures.count(diskPath) > 0; }
+    // The window brought the composed bitmap onto the screen by swapping it
+    // with the screen's own (no transition drawn): its off-screen bitmap now
+    // holds what was on screen before.
+    void Swapped();
     // The step's picture is on screen: from now on the screen stays awake
-    // unless the show is held.
+    // unless the show is held. While the show waits, the pictures the other
+    // keys would show are prepared after the next one.
     void Shown();
 
     // Moves that the next step then shows: the picture before the current
@@ -113,7 +122,8 @@ public:
     void GoTo(int index);
 
     // Holds the show or lets it run on; the timer of the show runs exactly
-    // while it is not paused.
+    // while it is not paused. Pause is the print button's: what was prepared
+    // ahead is given back, for the print dialog's own picture.
     void TogglePause();
     void Pause();
     bool Paused() const { return FPaused; }
@@ -134,19 +144,44 @@ public:
     const TFolderJumps& FolderJumps() const { return FJumps; }
     const TSlideShowSettings& Settings() const { return FSettings; }
 
-    // The picture decoded ahead: the disk path of one that is ready (empty
-    // when none is), whether one is being decoded now, and how many steps
-    // have shown a picture decoded ahead.
+    // The picture decoded ahead: the disk path of the next step's picture
+    // when it is ready (prepared, or still held from an earlier step), else of
+    // the first one asked when that is ready (empty when none is); whether
+    // one is being decoded now; and how many steps have shown the picture
+    // asked for as the next one, prepared or held.
     std::string PreparedPicturePath() const;
     bool PreparingPicture() const;
     int PreparedPicturesShown() const { return FPreparedShown; }
+    // How many steps showed a picture prepared or kept for another key
+    // (Left, Up, Down, or a jump that lands where one of them would).
+    int KeyPicturesShown() const { return FKeyPicturesShown; }
+    // Whether everything asked of the preparer is ready, and how many
+    // picture-area bitmaps it holds (prepared, kept or spare).
+    bool PreparationsReady() const;
+    int PreparedBitmaps() const;
 
 private:
+    // A picture composed by a step of the show: what it was composed for and
+    // what its play-out needs again; the bitmap lives elsewhere.
+    struct TComposed {
+        TPrepareRequest Request;
+        TShowPicture Picture;  // without its bitmap
+        std::optional<TFileIdentity> PreviewIdentity;
+    };
+
     void FindStartPicture();
+    TPrepareRequest RequestFor(int index) const;
     void Prepare(int index);
-    void PrepareNextPicture();
     void ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines);
     TPassOver PassOverFailed() const;
+    // The picture the show's own next step would show.
+    int NextTarget() const;
+    // What the next step and the other keys would show, in the order they
+    // are prepared: the next picture, the next and previous folders' first
+    // pictures, the picture before; none whose arrival ends the show.
+    std::vector<TPrepareRequest> KeyTargets() const;
+    void PrepareKeyTargets();
+    bool StillComposable(const TComposed& composed) const;
     void ReportScreen() const;
 
     TPictureList& FList;
@@ -162,12 +197,24 @@ private:
     bool FFirstPrepared = false;
     bool FStartFound = false;
     int FPreparedShown = 0;
+    int FKeyPicturesShown = 0;
     // The disk paths of the pictures whose own error ended a step, each
     // reported once.
     std::unordered_set<std::string> FFailedPictures;
     bool FReportStepError = true;
-    // The preview handed over with this step's picture, until the step draws it.
+    // The disk path of the picture last asked for as the next step's.
+    std::string FNextAsked;
+    // The preview handed over with this step's picture, until the step draws
+    // it; or it is in the composed picture already.
     std::optional<TShowPreview> FTakenPreview;
+    bool FPreviewDrawn = false;
+    // What this step composed, once it composed without an error; what the
+    // window's off-screen bitmap holds when the next step begins; what the
+    // screen's bitmap holds (known only when it came there by a swap).
+    std::optional<TComposed> FStepComposed;
+    std::optional<TComposed> FOffscreenHolds;
+    std::optional<TComposed> FScreenHolds;
+    bool FSwappedThisStep = false;
     // Pixel memory the preview decoded in a step reuses from run to run.
     TPixelBuffer FPreviewBuffer;
     // Empty when decode-ahead is off. Last, so that it goes first.

@@ -36,7 +36,6 @@ constexpr int kBarMouseLine = 50;  // the bar is up while the pointer is above t
 // The pointer leaves the picture after resting this long, and comes back on
 // its first move.
 constexpr int kPointerHideMs = 2000;
-constexpr unsigned kBlack = 0xFF000000u;
 
 // The control bar's buttons, in the order of the form's layout: where each
 // lies on the bar, its look and hint, whether it is a toggle, the handler a
@@ -779,7 +778,8 @@ bool TF_Form::StepOrEndShow(TStepBy by)
 
 void TF_Form::ClearPictureArea()
 {
-    FOffscreen.fill(kBlack);
+    // The off-screen bitmap is made black by the step's composition, and
+    // only when no prepared picture replaces it whole.
     Timer2->stop();
     Panel2->repaint();
 }
@@ -799,6 +799,7 @@ void TF_Form::RunTransition()
         // bitmap is composed over afresh in the next step, so the two swap
         // instead of being copied.
         Image1->Bitmap().swap(FOffscreen);
+        FSlideShow->Swapped();
         return;
     }
     TImageCanvas canvas(FOffscreen, Image1->Bitmap(), [this] { Image1->repaint(); });

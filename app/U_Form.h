@@ -121,6 +121,8 @@ public:
     std::string PreparedPicturePath() const;
     bool PreparingPicture() const;
     int PreparedPicturesShown() const;
+    // The show itself, for what it prepares for the other keys.
+    const TSlideShow& SlideShow() const { return *FSlideShow; }
 
     // The print-layout dialog that B_Print opens; set once, after both
     // windows exist. Without one the print button only pauses the show.

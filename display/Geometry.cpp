@@ -179,3 +179,18 @@ void TBandDraw::DrawRows(int first, int count, const unsigned char* const* rows)
         FLastRow = FNextRow;
     }
 }
+
+bool TBandDraw::ReadsRow(int sourceRow) const
+{
+    if (FKind == TKind::None || sourceRow < 0 || sourceRow >= FHeight)
+        return false;
+    if (FKind == TKind::Place)
+        return FRect.Top + sourceRow >= FClip.Top && FRect.Top + sourceRow < FClip.Bottom;
+    // Destination row offset k reads source row k * FHeight div rh: the
+    // first offset reading sourceRow or later is ceil(sourceRow * rh / FHeight).
+    // Rows above the clip are not drawn, so the search starts at its top.
+    const int64_t rh = FRect.Height();
+    const int64_t k =
+        std::max<int64_t>((static_cast<int64_t>(sourceRow) * rh + FHeight - 1) / FHeight, FClip.Top - FRect.Top);
+    return FRect.Top + k < FClip.Bottom && k * FHeight / rh == sourceRow;
+}

@@ -42,6 +42,11 @@ public:
     // 32-bit pixels of row first + i. Bands come in order, each row once.
     void DrawRows(int first, int count, const unsigned char* const* rows);
 
+    // Whether source row sourceRow is drawn at all: a picture reduced to
+    // fewer rows leaves rows out, which then need not be decoded. Rows left
+    // out may simply never be given to DrawRows.
+    bool ReadsRow(int sourceRow) const;
+
 private:
     enum class TKind { None, Stretch, Place };
     TKind FKind = TKind::None;

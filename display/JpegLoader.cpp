@@ -403,7 +403,19 @@ QImage TJpegPicture::Decode(int scaleDenom, TPixelBuffer* buffer)
     return image;
 }
 
-bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled)
+int TJpegPicture::SkipRows(TState& state, int count)
+{
+    auto* info = &state.Info;
+    JDIMENSION skipped = 0;
+    if (const int code = Protected(state.Error, [info, count, &skipped] {
+            skipped = jpeg_skip_scanlines(info, static_cast<JDIMENSION>(count));
+        }))
+        throw EJpegError(code);
+    return static_cast<int>(skipped);
+}
+
+bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled,
+                                 const TRowWanted& reads)
 {
     if (!FState)
         throw std::logic_error("TJpegPicture::DecodeInBands without a header read");
@@ -432,11 +444,34 @@ bool TJpegPicture::DecodeInBands(const TBandBegin& begin, const TBandRows& rows,
     if (!band)
         throw EJpegError(JERR_OUT_OF_MEMORY);
     JSAMPROW pointers[kRowsPerBand];
+    const auto wanted = [&reads](int row) { return !reads || reads(row); };
     while (info->output_scanline < info->output_height) {
         if (cancelled && cancelled())
             return false;
         const int first = static_cast<int>(info->output_scanline);
-        const int count = std::min(kRowsPerBand, height - first);
+        if (!wanted(first)) {
+            int unwanted = 1;
+            while (first + unwanted < height && !wanted(first + unwanted))
+                ++unwanted;
+            if (first + unwanted >= height)
+                break;  // no row further down is drawn: nothing more is read
+            int skipped = 0;
+            try {
+                skipped = SkipRows(*state, unwanted);
+            } catch (const EJpegError&) {
+                if (state->Source.WasCancelled)
+                    return false;
+                throw;
+            }
+            if (skipped == 0)
+                break;
+            continue;
+        }
+        // A band of consecutive wanted rows only, so that no row is
+        // colour-converted for nothing.
+        int count = 1;
+        while (count < kRowsPerBand && first + count < height && wanted(first + count))
+            ++count;
         // libjpeg may give fewer rows than asked; more are asked until the band is full.
         int got = 0;
         while (got < count) {
@@ -479,7 +514,8 @@ bool ComposeJpegPicture(QImage& offscreen, TJpegPicture& jpeg, int sizeMode, con
     TBandDraw draw;
     return jpeg.DecodeInBands(
         [&](int width, int height) { draw = FitInBands(offscreen, width, height, sizeMode); },
-        [&](int first, int count, const unsigned char* const* rows) { draw.DrawRows(first, count, rows); }, cancelled);
+        [&](int first, int count, const unsigned char* const* rows) { draw.DrawRows(first, count, rows); }, cancelled,
+        [&](int row) { return draw.ReadsRow(row); });
 }
 
 std::unique_ptr<TPictureRead> CheckJpegHeader(const std::string&, const std::string& diskPath)

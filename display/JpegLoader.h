@@ -79,9 +79,16 @@ public:
     // end. Call once, after a successful header read; errors as Decode (no
     // picture-size buffer is needed, so its out-of-memory case is libjpeg's
     // own).
+    // reads, when given, says whether a row is wanted at all: rows it refuses
+    // are skipped by libjpeg without their colour conversion (and, for whole
+    // rows of blocks, without their inverse DCT), never given to rows, and
+    // nothing is read past the last wanted row. The rows given have exactly
+    // the pixels of a decode of every row.
     using TBandBegin = std::function<void(int width, int height)>;
     using TBandRows = std::function<void(int first, int count, const unsigned char* const* rows)>;
-    bool DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled = {});
+    using TRowWanted = std::function<bool(int row)>;
+    bool DecodeInBands(const TBandBegin& begin, const TBandRows& rows, const std::function<bool()>& cancelled = {},
+                       const TRowWanted& reads = {});
 
     // The file the last header read opened, as it was then; nothing when it
     // could not be opened.
@@ -99,6 +106,8 @@ private:
     void Start(TState& state, int scaleDenom);
     // Reads up to count rows into rows; returns how many came. Throws EJpegError.
     int ReadRows(TState& state, unsigned char** rows, int count);
+    // Skips count rows without handing them out; returns how many went. Throws EJpegError.
+    int SkipRows(TState& state, int count);
 
     // Opens the file and reads its header into a fresh state. Returns 0, or
     // the errno (notOpened set) or libjpeg's message number.

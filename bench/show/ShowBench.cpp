@@ -12,21 +12,23 @@
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
 //
-// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch|area]
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch|keys|show|area]
 //                   [--area WxH] [--scale R]
-// (--only launch: only the two launch-to-first-picture figures; --only area:
-// only ms per picture of 12MP and 24MP with PREVIEW off, the right arrow with
-// the next picture ready and the peak memory, the figures to compare between
-// areas. --area: the window's logical size, 1920x1080 by default; --scale:
-// the screen's device-pixel ratio through QT_SCALE_FACTOR, so that
-// --area 1920x1080 --scale 2 and --area 3840x2160 both show on 3840 x 2160
-// device pixels.)
+// (--only launch: only the two launch-to-first-picture figures; keys: only
+// the arrow keys; show: only ms per picture, without the turned pictures;
+// area: only ms per picture of 12MP and 24MP with PREVIEW off, the right
+// arrow with the next picture ready and the peak memory, the figures to
+// compare between areas. --area: the window's logical size, 1920x1080 by
+// default; --scale: the screen's device-pixel ratio through QT_SCALE_FACTOR,
+// so that --area 1920x1080 --scale 2 and --area 3840x2160 both show on
+// 3840 x 2160 device pixels.)
 
 #include "Controls.h"
 #include "Desktop.h"
 #include "ExifOrientation.h"
 #include "LaunchProbe.h"
 #include "PictureList.h"
+#include "SlideShow.h"
 #include "U_Form.h"
 
 #include <QApplication>
@@ -245,6 +247,7 @@ struct TPictureSet {
 };
 
 const TPictureSet Sets[] = {
+    {"6MP", 3000, 2000, false},
     {"12MP", 4000, 3000, false},
     {"24MP", 6000, 4000, false},
     {"12MP-progressive", 4000, 3000, true},
@@ -441,10 +444,26 @@ int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bo
     return 0;
 }
 
-// --child key FOLDER AHEAD WAIT PRESSES: right arrow on a paused show, timed from
-// the key's release to the handler's return (the new picture presented).
-int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool waitForPrepared, int presses)
+Qt::Key KeyNamed(const std::string& name)
 {
+    if (name == "left")
+        return Qt::Key_Left;
+    if (name == "up")
+        return Qt::Key_Up;
+    if (name == "down")
+        return Qt::Key_Down;
+    return Qt::Key_Right;
+}
+
+// --child key FOLDER AHEAD WAIT PRESSES [KEY]: an arrow key (right, left, up,
+// down) on a paused show, timed from the key's release to the handler's
+// return (the new picture presented). WAIT: with decode-ahead, each press
+// waits until everything the show asked to have prepared is ready (without
+// it, 300 ms); otherwise the keys follow each other at once.
+int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool waitForPrepared, int presses,
+             const std::string& keyName)
+{
+    const Qt::Key key = KeyNamed(keyName);
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
@@ -458,12 +477,12 @@ int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool 
     std::vector<double> times;
     for (int i = 0; i < presses; ++i) {
         if (waitForPrepared && ahead)
-            ProcessUntil([&] { return form->PreparedPicturePath() == form->Pictures().DiskPath(form->NextIndex()); });
+            ProcessUntil([&] { return form->SlideShow().PreparationsReady(); });
         else if (waitForPrepared)
             QTest::qWait(300);
-        QTest::keyPress(form.get(), Qt::Key_Right);
+        QTest::keyPress(form.get(), key);
         const double start = NowMs();
-        QTest::keyRelease(form.get(), Qt::Key_Right);
+        QTest::keyRelease(form.get(), key);
         times.push_back(NowMs() - start);
     }
     std::sort(times.begin(), times.end());
@@ -570,9 +589,44 @@ std::map<std::string, double> RunChild(const std::vector<std::string>& args, dou
     return values;
 }
 
-// The show's own figures: ms per picture, turned pictures, the right arrow.
-void MeasureTheShow(const std::string& root, int pictures, int rounds)
+// The navigation keys on a paused show waiting between pictures, 12MP
+// pictures in four folders of three, on all cores and on cores 0 and 1.
+void MeasureTheKeys(const std::string& root, int pictures)
 {
+    std::printf("\narrow keys on a paused show, key release to new picture presented (ms, 12MP, four folders of "
+                "three;\nready: each press waits until what the show asked to have prepared is ready)\n");
+    std::printf("%-10s %-6s %-34s %8s %8s %8s %9s\n", "cores", "key", "", "mean", "median", "max", "peak MB");
+    const std::string folder = root + "/keys";
+    const std::string presses = std::to_string(std::max(pictures, 8));
+    const struct {
+        const char* Name;
+        const char* Ahead;
+        const char* Wait;
+    } keyCases[] = {
+        {"prepared ahead, ready", "1", "1"},
+        {"prepared ahead, pressed at once", "1", "0"},
+        {"no decode-ahead", "0", "1"},
+    };
+    for (const TCores cores : {TCores::All, TCores::FirstTwo}) {
+        const TCoresPinned pinned(cores);
+        char coreName[32];
+        std::snprintf(coreName, sizeof coreName, "%d%s", TCoresPinned::Usable(),
+                      cores == TCores::FirstTwo ? " (0,1)" : "");
+        for (const char* key : {"right", "left", "up", "down"})
+            for (const auto& c : keyCases) {
+                auto r = RunChild({"key", folder, c.Ahead, c.Wait, presses, key});
+                std::printf("%-10s %-6s %-34s %8.1f %8.1f %8.1f %9.0f\n", coreName, key, c.Name, r["ms"], r["median"],
+                            r["max"], r["peak_mb"]);
+                std::fflush(stdout);
+            }
+    }
+}
+
+// The show's own figures: ms per picture, turned pictures, the keys.
+void MeasureTheShow(const std::string& root, int pictures, int rounds, const std::string& only)
+{
+    if (only == "keys")
+        return MeasureTheKeys(root, pictures);
     const std::string steps = std::to_string(pictures * rounds);
     std::printf("\nms per picture at TIME 0, EFFECT 0 (show: the window's own path; bare: libjpeg decode + fit)\n");
     std::printf("%-18s %-8s %9s %9s %9s %7s %7s %9s %9s %9s\n", "pictures", "PREVIEW", "bare", "ahead", "no-ahead",
@@ -590,6 +644,8 @@ void MeasureTheShow(const std::string& root, int pictures, int rounds)
             std::fflush(stdout);
         }
     }
+    if (only == "show")
+        return;
 
     // Turned against unturned: the same compressed pictures, with the tag and
     // without, both shown with ORIENTATION=ON, so that the ratio is the
@@ -675,24 +731,7 @@ void MeasureTheShow(const std::string& root, int pictures, int rounds)
     }
     std::fflush(stdout);
 
-    std::printf("\nright arrow on a paused show, key release to new picture presented (ms, 12MP)\n");
-    std::printf("%-34s %8s %8s %8s %9s\n", "", "mean", "median", "max", "peak MB");
-    const std::string folder12 = root + "/12MP";
-    const std::string presses = std::to_string(pictures * 2);
-    const struct {
-        const char* Name;
-        const char* Ahead;
-        const char* Wait;
-    } keyCases[] = {
-        {"decoded ahead, ready", "1", "1"},
-        {"decoded ahead, pressed at once", "1", "0"},
-        {"no decode-ahead", "0", "1"},
-    };
-    for (const auto& c : keyCases) {
-        auto r = RunChild({"key", folder12, c.Ahead, c.Wait, presses});
-        std::printf("%-34s %8.1f %8.1f %8.1f %9.0f\n", c.Name, r["ms"], r["median"], r["max"], r["peak_mb"]);
-        std::fflush(stdout);
-    }
+    MeasureTheKeys(root, pictures);
 }
 
 // The figures to compare between picture areas: ms per picture of 12MP and
@@ -745,7 +784,8 @@ int main(int argc, char** argv)
             return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
                              a.size() > 4 && a[4] == "1");
         if (mode == "key")
-            return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()));
+            return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
+                            a.size() > 4 ? a[4] : "right");
         if (mode == "startup")
             return ChildStartup(qtArgc, argv, a[0], a[1] == "1", std::atof(a[2].c_str()));
         if (mode == "bare")
@@ -756,8 +796,7 @@ int main(int argc, char** argv)
     int pictures = 6;
     int rounds = 3;
     std::string root;
-    bool launchOnly = false;
-    bool areaOnly = false;
+    std::string only;
     int areaWidth = 1920, areaHeight = 1080;
     double scale = 1.0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -767,10 +806,9 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--folder") == 0)
             root = argv[i + 1];
-        else if (std::strcmp(argv[i], "--only") == 0) {
-            launchOnly = std::strcmp(argv[i + 1], "launch") == 0;
-            areaOnly = std::strcmp(argv[i + 1], "area") == 0;
-        } else if (std::strcmp(argv[i], "--area") == 0)
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--area") == 0)
             std::sscanf(argv[i + 1], "%dx%d", &areaWidth, &areaHeight);
         else if (std::strcmp(argv[i], "--scale") == 0)
             scale = std::atof(argv[i + 1]);
@@ -817,6 +855,20 @@ int main(int argc, char** argv)
             }
         }
     }
+    // Four folders of three 12MP pictures for the folder keys.
+    for (const char* sub : {"a", "b", "c", "d"}) {
+        const std::string folder = root + "/keys/" + sub;
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 3; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d.jpg", i);
+            const int from = int(sub[0] - 'a') * 3 + i;
+            if (!std::filesystem::exists(folder + name))
+                std::filesystem::copy_file(root + "/12MP" + "/p" + (from % pictures < 10 ? "0" : "") +
+                                               std::to_string(from % pictures) + ".jpg",
+                                           folder + name);
+        }
+    }
     const std::string startupFolder = root + "/startup-10";
     std::filesystem::create_directories(startupFolder);
     for (int i = 0; i < 10; ++i) {
@@ -828,14 +880,19 @@ int main(int argc, char** argv)
                                        startupFolder + name);
     }
 
-    if (areaOnly) {
+    if (only == "area") {
         MeasureTheArea(root, pictures, rounds);
         if (ownFolder)
             std::filesystem::remove_all(root);
         return 0;
     }
-    if (!launchOnly)
-        MeasureTheShow(root, pictures, rounds);
+    if (only != "launch")
+        MeasureTheShow(root, pictures, rounds, only);
+    if (!only.empty() && only != "launch") {
+        if (ownFolder)
+            std::filesystem::remove_all(root);
+        return 0;
+    }
 
     std::printf("\nlaunch to first picture presented, 10 pictures of 12MP (ms)\n");
     for (const char* ahead : {"1", "0"}) {

@@ -6,9 +6,15 @@
 
 #include "Deadline.h"
 #include "Fixtures.h"
+#include "NearColour.h"
 #include "PictureList.h"
 
 #include <QImage>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +309,70 @@ TEST(SlideShow, AFileThatFailedIsReportedOnceAndPassedOverByTheShowsOwnSteps)
         EXPECT_TRUE(step(TStepBy::User) == (TStep{1, true, false}));
         EXPECT_TRUE(step(TStepBy::Show) == (TStep{2, false, false}));
     }
+}
+
+// Holds the preparer's worker at the start of every preparation until
+// released, as a file that never finishes reading would.
+struct THeldWorker {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Released = false;
+    std::atomic<int> Entered{0};
+
+    void Hold()
+    {
+        ++Entered;
+        std::unique_lock lock(Lock);
+        Changed.wait(lock, [this] { return Released; });
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard lock(Lock);
+            Released = true;
+        }
+        Changed.notify_all();
+    }
+};
+
+TEST(SlideShow, AStepDoesNotWaitForAPreparationThatMakesNoProgress)
+{
+    TTempFolder folder;
+    WriteJpeg(folder.File("a.jpg"), 64, 48, SolidPattern(0xFF0000));
+    WriteJpeg(folder.File("b.jpg"), 64, 48, SolidPattern(0x0000FF));
+    TPictureList list;
+    list.Add(folder.Text(), "a.jpg");
+    list.Add(folder.Text(), "b.jpg");
+    list.Finish();
+    THeldWorker worker;
+    TSlideShowSettings settings;
+    settings.Width = 100;
+    settings.Height = 75;
+    settings.PrepareHook = [&worker](const TPrepareRequest&) { worker.Hold(); };
+    auto show = std::make_unique<TSlideShow>(list, settings);
+    show->PrepareFirstPicture();
+    show->Begin();
+    ASSERT_TRUE(WaitUntil([&] { return worker.Entered > 0; }, std::chrono::seconds(20)))
+        << "the first picture's preparation did not begin";
+    TQuietLines lines;
+    // Each step, the first one's picture held on the worker and the second
+    // one's not begun, loads its own picture while the worker is still held.
+    constexpr TNearColour Near{24};
+    const QRgb expected[] = {0xFF0000, 0x0000FF};
+    for (const QRgb colour : expected) {
+        ASSERT_EQ(show->Step(), TIndexStepResult::Show);
+        QImage offscreen(100, 75, QImage::Format_RGB32);
+        auto composed = std::async(std::launch::async, [&] { show->ComposePicture(offscreen, lines); });
+        ASSERT_TRUE(WaitUntil([&] { return composed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              std::chrono::seconds(20)))
+            << "the step waited for the held worker";
+        composed.get();
+        EXPECT_FALSE(worker.Released);
+        EXPECT_TRUE(Near(offscreen.pixel(50, 37), colour));
+    }
+    EXPECT_EQ(show->PreparedPicturesShown(), 0);
+    worker.Release();
+    show.reset();
 }
 
 }  // namespace

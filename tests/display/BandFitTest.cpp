@@ -109,6 +109,73 @@ TEST(BandFit, DecodingInBandsGivesThePixelsOfTheWholeDecode)
     }
 }
 
+TEST(BandFit, RowsTheFitLeavesOutAreSkippedWithThePixelsOfTheWholeDecode)
+{
+    TTempFolder folder;
+    struct TFile {
+        const char* Name;
+        int Width, Height;
+        bool Progressive, FullChroma, Restarts;
+    };
+    // Reductions by odd and even factors leave rows out inside and across
+    // whole rows of blocks; the enlarged and placed ones leave none out.
+    const TFile files[] = {
+        {"baseline-420.jpg", 2403, 1601, false, false, false},   {"baseline-444.jpg", 1999, 3001, false, true, false},
+        {"progressive-420.jpg", 2000, 1500, true, false, false}, {"progressive-444.jpg", 777, 2500, true, true, false},
+        {"restarts.jpg", 1600, 1203, false, false, true},        {"small.jpg", 120, 70, false, false, false},
+    };
+    for (const TFile& f : files) {
+        TJpegOptions options;
+        options.Progressive = f.Progressive;
+        options.FullChroma = f.FullChroma;
+        options.RestartRows = f.Restarts ? 1 : 0;
+        WriteJpeg(folder.File(f.Name), f.Width, f.Height, PhotoPattern(f.Width, f.Height, f.Width), options);
+    }
+    WriteBytes(folder.File("cut.jpg"), TruncatedJpeg(JpegBytes(2000, 1400, PhotoPattern(2000, 1400, 9)), 0.5));
+    const QSize areas[] = {{1000, 750}, {640, 360}, {333, 1001}, {1920, 1080}};
+    std::vector<std::string> names;
+    for (const TFile& f : files)
+        names.push_back(f.Name);
+    names.push_back("cut.jpg");
+    for (const std::string& name : names)
+        for (const QSize& area : areas)
+            for (int sizeMode : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << " into " << area.width() << "x" << area.height() << " size mode " << sizeMode);
+                TJpegPicture whole;
+                ASSERT_TRUE(whole.ReadHeader(folder.File(name)));
+                QImage expected = Area(area.width(), area.height());
+                ComposePicture(expected, whole.Decode(1), sizeMode);
+
+                TJpegPicture banded;
+                ASSERT_TRUE(banded.ReadHeader(folder.File(name)));
+                QImage composed = Area(area.width(), area.height());
+                EXPECT_TRUE(ComposeJpegPicture(composed, banded, sizeMode));
+                EXPECT_TRUE(composed == expected);
+            }
+}
+
+TEST(BandFit, OnlyTheRowsTheFitReadsAreHandedOut)
+{
+    TTempFolder folder;
+    WriteJpeg(folder.File("a.jpg"), 800, 3000, PhotoPattern(800, 3000, 1));
+    TJpegPicture jpeg;
+    ASSERT_TRUE(jpeg.ReadHeader(folder.File("a.jpg")));
+    QImage area = Area(400, 300);
+    TBandDraw draw;
+    int handedOut = 0;
+    EXPECT_TRUE(jpeg.DecodeInBands([&](int width, int height) { draw = FitInBands(area, width, height, 0); },
+                                   [&](int first, int count, const unsigned char* const* rows) {
+                                       for (int i = 0; i < count; ++i)
+                                           EXPECT_TRUE(draw.ReadsRow(first + i)) << "row " << first + i;
+                                       handedOut += count;
+                                       draw.DrawRows(first, count, rows);
+                                   },
+                                   {}, [&](int row) { return draw.ReadsRow(row); }));
+    // 3000 rows into the 299 the fit draws.
+    EXPECT_EQ(handedOut, 299);
+}
+
 TEST(BandFit, ADecodeInBandsStopsWhenCancelled)
 {
     TTempFolder folder;

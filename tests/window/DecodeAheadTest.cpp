@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "NearColour.h"
 #include "PictureList.h"
+#include "SlideShow.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -236,6 +237,130 @@ TEST(DecodeAhead, TheWindowGoesWhileADecodeIsRunning)
         << "the decode of the second picture did not start within 30 s";
     fixture.Form.reset();
     EXPECT_TRUE(fixture.Desktop.Messages.empty());
+}
+
+// Folders x (three pictures of every kind), y (two) and z (one), so that
+// Left, Up and Down each have somewhere else to go.
+void WriteFolders(const TTempFolder& root)
+{
+    for (const char* folder : {"x", "y", "z"})
+        std::filesystem::create_directories(root.File(folder));
+    WriteExifJpeg(root.File("x/1.jpg"), 400, 300, PhotoPattern(400, 300, 1), "Maker", "Model");
+    TJpegOptions progressive;
+    progressive.Progressive = true;
+    WriteJpeg(root.File("x/2.jpg"), 1600, 600, PhotoPattern(1600, 600, 2), progressive);
+    WriteImage(root.File("x/3.bmp"), 120, 90, PhotoPattern(120, 90, 3));
+    WriteJpeg(root.File("y/1.jpg"), 300, 900, PhotoPattern(300, 900, 4));
+    WriteExifJpeg(root.File("y/2.jpg"), 640, 480, PhotoPattern(640, 480, 5), "Other", "Camera");
+    WriteJpeg(root.File("z/1.jpg"), 2000, 1500, PhotoPattern(2000, 1500, 6));
+}
+
+// Waits until everything the show asked to have prepared is ready.
+void WaitUntilAllArePrepared(TF_Form& form)
+{
+    ASSERT_TRUE(WaitFor([&] { return form.SlideShow().PreparationsReady(); }))
+        << "the pictures of the keys were not prepared within 30 s";
+}
+
+TEST(DecodeAhead, EveryKeyPresentsExactlyWhatItPresentsWithout)
+{
+    TTempFolder pictures;
+    WriteFolders(pictures);
+    using THandler = void (TF_Form::*)();
+    const THandler right = &TF_Form::B_AfterClick, left = &TF_Form::B_BeforeClick, up = &TF_Form::B_DirClick,
+                   down = &TF_Form::B_Dir2Click;
+    const THandler keys[] = {right, left, left, up, down, down, left, right, right, up, up, left, down, right, up};
+    for (const char* ini : {"[DEF]\nTIME=20\nPREVIEW=ON\n", "[DEF]\nTIME=20\nSIZE=1\nEFFECT=203\n"}) {
+        SCOPED_TRACE(ini);
+        TFormFixture ahead(pictures.Text(), ini);
+        TFormFixture plain(pictures.Text(), ini, {1000, 750}, WithoutDecodeAhead);
+        ahead.StartShow();
+        plain.StartShow();
+        int step = 0;
+        for (const THandler key : keys) {
+            SCOPED_TRACE(step++);
+            WaitUntilAllArePrepared(*ahead.Form);
+            EXPECT_LE(ahead.Form->SlideShow().PreparedBitmaps(), 4);
+            ahead.Run(key);
+            plain.Run(key);
+            ASSERT_EQ(ahead.Form->CurrentIndex(), plain.Form->CurrentIndex());
+            EXPECT_TRUE(ahead.Form->Image1->Bitmap() == plain.Form->Image1->Bitmap());
+            EXPECT_EQ(ahead.Form->l_exif->text(), plain.Form->l_exif->text());
+        }
+        EXPECT_TRUE(ahead.Desktop.Messages.empty());
+        // Every key but the first Right found its picture prepared or kept.
+        EXPECT_EQ(ahead.Form->SlideShow().PreparedPicturesShown() + ahead.Form->SlideShow().KeyPicturesShown(),
+                  1 + static_cast<int>(std::size(keys)));
+        EXPECT_EQ(plain.Form->SlideShow().KeyPicturesShown(), 0);
+    }
+}
+
+TEST(DecodeAhead, APictureChangedOrGoneSinceItsPreparationForAKeyIsTakenAsItIsNow)
+{
+    struct TCase {
+        const char* Name;
+        void (TF_Form::*Key)();
+        const char* File;  // the picture the key shows
+        bool Remove;
+        std::uint32_t Shown;
+        int Reused;  // 1: what is shown instead was itself prepared or kept
+    };
+    // From x/2 (after one Right): Left shows x/1, kept from its own step;
+    // Up y/1 and Down z/1, prepared.
+    const TCase cases[] = {
+        {"Left, replaced", &TF_Form::B_BeforeClick, "x/1.jpg", false, kYellow, 0},
+        {"Up, replaced", &TF_Form::B_DirClick, "y/1.jpg", false, kYellow, 0},
+        {"Down, replaced", &TF_Form::B_Dir2Click, "z/1.jpg", false, kYellow, 0},
+        {"Up, deleted", &TF_Form::B_DirClick, "y/1.jpg", true, kBlue, 0},
+        // The first picture, shown instead, is the one kept for Left.
+        {"Down, deleted", &TF_Form::B_Dir2Click, "z/1.jpg", true, kRed, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder root;
+        for (const char* folder : {"x", "y", "z"})
+            std::filesystem::create_directories(root.File(folder));
+        WriteJpeg(root.File("x/1.jpg"), 64, 48, SolidPattern(kRed));
+        WriteJpeg(root.File("x/2.jpg"), 64, 48, SolidPattern(kGreen));
+        WriteJpeg(root.File("y/1.jpg"), 64, 48, SolidPattern(kRed));
+        WriteJpeg(root.File("y/2.jpg"), 64, 48, SolidPattern(kBlue));
+        WriteJpeg(root.File("z/1.jpg"), 64, 48, SolidPattern(kGreen));
+        // Down from z/1 deleted: the index step goes on to the next picture
+        // that exists, the first one (x/1, red).
+        TFormFixture fixture(root.Text(), "[DEF]\nTIME=20\n");
+        TF_Form& form = *fixture.Form;
+        fixture.StartShow();
+        WaitUntilAllArePrepared(form);
+        fixture.Run(&TF_Form::B_AfterClick);
+        WaitUntilAllArePrepared(form);
+        const int keyPictures = form.SlideShow().KeyPicturesShown();
+        if (c.Remove)
+            std::filesystem::remove(root.File(c.File));
+        else
+            WriteJpeg(root.File(c.File), 64, 48, SolidPattern(kYellow));
+        fixture.Run(c.Key);
+        EXPECT_TRUE(Near(Centre(form), c.Shown));
+        EXPECT_EQ(form.SlideShow().KeyPicturesShown(), keyPictures + c.Reused);
+        EXPECT_TRUE(fixture.Desktop.Messages.empty());
+    }
+}
+
+TEST(DecodeAhead, WhatWasPreparedIsGivenBackWhenTheShowIsHeldForPrinting)
+{
+    TTempFolder pictures;
+    WriteFolders(pictures);
+    TFormFixture fixture(pictures.Text(), "[DEF]\nTIME=20\n");
+    TF_Form& form = *fixture.Form;
+    fixture.StartShow();
+    fixture.Run(&TF_Form::B_AfterClick);
+    WaitUntilAllArePrepared(form);
+    EXPECT_GE(form.SlideShow().PreparedBitmaps(), 3);
+    EXPECT_LE(form.SlideShow().PreparedBitmaps(), 4);
+    // No print dialog: the print button only holds the show.
+    fixture.Run(&TF_Form::B_PrintClick);
+    EXPECT_TRUE(form.Paused());
+    ASSERT_TRUE(WaitFor([&] { return form.SlideShow().PreparedBitmaps() == 0; }))
+        << "the prepared pictures were not given back within 30 s";
 }
 
 }  // namespace
