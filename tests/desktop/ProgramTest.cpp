@@ -6,6 +6,7 @@
 #include "AudioFixtures.h"
 #include "Deadline.h"
 #include "Fixtures.h"
+#include "Monitors.h"
 #include "NearColour.h"
 #include "SessionBus.h"
 #include "Xvfb.h"
@@ -20,7 +21,6 @@
 
 #include <X11/extensions/scrnsaver.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -54,30 +54,8 @@ Display* gDisplay = nullptr;
 
 bool SetMonitors(Display* display)
 {
-    const Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResources(display, root);
-    if (!resources || resources->noutput < 1)
-        return false;
-    XRRMonitorInfo* left = XRRAllocateMonitor(display, 1);
-    left->name = XInternAtom(display, "left", False);
-    left->x = 0, left->y = 0, left->width = kLeftWidth, left->height = kLeftHeight;
-    left->mwidth = 169, left->mheight = 127;
-    left->outputs[0] = resources->outputs[0];
-    XRRSetMonitor(display, root, left);
-    XRRMonitorInfo* primary = XRRAllocateMonitor(display, 0);
-    primary->name = XInternAtom(display, "right", False);
-    primary->primary = True;
-    primary->x = kPrimaryLeft, primary->y = 0, primary->width = kPrimaryWidth, primary->height = kPrimaryHeight;
-    primary->mwidth = 271, primary->mheight = 203;
-    XRRSetMonitor(display, root, primary);
-    XSync(display, False);
-    XRRFreeMonitors(left);
-    XRRFreeMonitors(primary);
-    XRRFreeScreenResources(resources);
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, False, &count);
-    XRRFreeMonitors(monitors);
-    return count == 2;
+    return SetTwoMonitors(display, {0, 0, kLeftWidth, kLeftHeight, 169, 127},
+                          {kPrimaryLeft, 0, kPrimaryWidth, kPrimaryHeight, 271, 203});
 }
 
 // The whole X screen as it is now.

@@ -7,6 +7,7 @@
 
 #include "Deadline.h"
 #include "Fixtures.h"
+#include "Monitors.h"
 #include "TempFolder.h"
 #include "Xvfb.h"
 
@@ -25,7 +26,6 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break what follows them.
-#include <X11/extensions/Xrandr.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -86,30 +86,8 @@ public:
     // server lists both.
     bool SetMonitors(int leftWidth, int rightWidth, int height)
     {
-        const Window root = DefaultRootWindow(FDisplay);
-        XRRScreenResources* resources = XRRGetScreenResources(FDisplay, root);
-        if (!resources || resources->noutput < 1)
-            return false;
-        XRRMonitorInfo* left = XRRAllocateMonitor(FDisplay, 1);
-        left->name = XInternAtom(FDisplay, "left", False);
-        left->x = 0, left->y = 0, left->width = leftWidth, left->height = height;
-        left->mwidth = 169, left->mheight = 254;
-        left->outputs[0] = resources->outputs[0];
-        XRRSetMonitor(FDisplay, root, left);
-        XRRMonitorInfo* right = XRRAllocateMonitor(FDisplay, 0);
-        right->name = XInternAtom(FDisplay, "right", False);
-        right->primary = True;
-        right->x = leftWidth, right->y = 0, right->width = rightWidth, right->height = height;
-        right->mwidth = 339, right->mheight = 254;
-        XRRSetMonitor(FDisplay, root, right);
-        XSync(FDisplay, False);
-        XRRFreeMonitors(left);
-        XRRFreeMonitors(right);
-        XRRFreeScreenResources(resources);
-        int count = 0;
-        XRRMonitorInfo* monitors = XRRGetMonitors(FDisplay, root, False, &count);
-        XRRFreeMonitors(monitors);
-        return count == 2;
+        return SetTwoMonitors(FDisplay, {0, 0, leftWidth, height, 169, 254},
+                              {leftWidth, 0, rightWidth, height, 339, 254});
     }
 
 private:
