@@ -11,7 +11,7 @@ TSlideShow::TSlideShow(TPictureList& list, const TSlideShowSettings& settings, T
 {
     if (FSettings.DecodeAhead)
         FPreparer = std::make_unique<TPicturePreparer>(FSettings.Width, FSettings.Height, FSettings.SizeMode,
-                                                       FSettings.Orientation);
+                                                       FSettings.Orientation, FSettings.AllFormats);
 }
 
 TSlideShow::~TSlideShow() = default;
@@ -107,7 +107,7 @@ void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
         ++FPreparedShown;
         return;
     }
-    TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
+    TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation, FSettings.AllFormats);
     PlayOutHeader(load.Picture(), lines);
     load.Compose(offscreen, FSettings.SizeMode);
     PlayOutPicture(load.Picture(), lines);

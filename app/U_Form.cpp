@@ -408,13 +408,13 @@ void TF_Form::FormCreate()
     setGeometry(QRect(origin, screen));
     Panel1->move(CentredOffset(width(), Panel1->width()), CentredOffset(height(), Panel1->height()));
 
-    FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
-
     FScrolling = false;
     FPercentage = 100;
     FEffect = 0;
 
     TSlideShowSettings show = ReadSettingsFile();
+    // Which names the search lists is a setting, so the search follows it.
+    FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder, show.AllFormats);
 
     const TPictureAreaGeometry area = PictureAreaGeometry(screen.width(), screen.height(), FPercentage);
     // The slide show comes before the picture area's two bitmaps: a first
@@ -479,6 +479,7 @@ TSlideShowSettings TF_Form::ReadSettingsFile()
     show.Preview = settings.FPreview == 1;
     FSoundLoop = settings.FSoundLoop;
     show.Orientation = settings.FOrientation;
+    show.AllFormats = settings.FAllFormats;
     return show;
 }
 

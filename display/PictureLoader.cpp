@@ -1,13 +1,69 @@
 #include "PictureLoader.h"
 
+#include "ExifOrientation.h"
+
 #include <QImage>
 
 namespace {
 
+QImage DecodeJpeg(const std::string& shownPath, const std::string& diskPath, bool)
+{
+    return LoadJpegPicture(shownPath, diskPath);
+}
+
+std::optional<QImage> DecodeJpegPreview(const std::string& shownPath, const std::string& diskPath,
+                                        TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool)
+{
+    return LoadJpegPreview(shownPath, diskPath, buffer, identity);
+}
+
+int JpegOrientation(const std::string& diskPath)
+{
+    return ReadOrientation(diskPath);
+}
+
+QImage DecodeBitmap(const std::string& shownPath, const std::string& diskPath, bool)
+{
+    return LoadBitmapPicture(shownPath, diskPath);
+}
+
+std::optional<QImage> DecodeBitmapPreview(const std::string& shownPath, const std::string& diskPath,
+                                          TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool)
+{
+    return LoadBitmapPreview(shownPath, diskPath, buffer, identity);
+}
+
+int AsStored(const std::string&)
+{
+    return kOrientationAsStored;
+}
+
+// The rows of a kind decoded whole by its own library (WholePicture.h).
+template <const TWholeFormat& kFormat>
+constexpr TPictureLoader WholeRow(TPictureKind kind, std::string_view extension)
+{
+    return {kind,
+            extension,
+            true,
+            CheckWholeHeaderOf<kFormat>,
+            LoadWholePictureOf<kFormat>,
+            LoadWholePreviewOf<kFormat>,
+            WholePictureOrientationOf<kFormat>};
+}
+
 // In the order the extensions are compared.
 constexpr TPictureLoader kLoaders[] = {
-    {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, LoadJpegPicture, LoadJpegPreview},
-    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, LoadBitmapPicture, LoadBitmapPreview},
+    {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
+    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, DecodeBitmap, DecodeBitmapPreview, AsStored},
+    {TPictureKind::Jpeg, ".jpeg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
+    {TPictureKind::Jpeg, ".jpe", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
+    WholeRow<kPngFormat>(TPictureKind::Png, ".png"),
+    WholeRow<kWebpFormat>(TPictureKind::Webp, ".webp"),
+    WholeRow<kHeifFormat>(TPictureKind::Heif, ".heic"),
+    WholeRow<kHeifFormat>(TPictureKind::Heif, ".heif"),
+    WholeRow<kHeifFormat>(TPictureKind::Heif, ".avif"),
+    WholeRow<kTiffFormat>(TPictureKind::Tiff, ".tif"),
+    WholeRow<kTiffFormat>(TPictureKind::Tiff, ".tiff"),
 };
 
 }  // namespace
@@ -40,21 +96,29 @@ const TPictureLoader* PictureLoaderOf(const std::string& path)
     return nullptr;
 }
 
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath)
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright)
 {
     const TPictureLoader* loader = PictureLoaderOf(shownPath);
     if (!loader)
         loader = PictureLoaderOf(TPictureKind::Bitmap);
-    return loader->Decode(shownPath, diskPath);
+    return loader->Decode(shownPath, diskPath, upright);
+}
+
+int PictureOrientation(const std::string& shownPath, const std::string& diskPath)
+{
+    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    if (!loader || !loader->CameraData)
+        return kOrientationAsStored;
+    return loader->Orientation(diskPath);
 }
 
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
-                                         TPixelBuffer* buffer, std::optional<TFileIdentity>* identity)
+                                         TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool upright)
 {
     if (identity)
         identity->reset();
     const TPictureLoader* loader = PictureLoaderOf(shownPath);
     if (!loader)
         return std::nullopt;
-    return loader->DecodePreview(shownPath, diskPath, buffer, identity);
+    return loader->DecodePreview(shownPath, diskPath, buffer, identity, upright);
 }

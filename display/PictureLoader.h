@@ -1,8 +1,12 @@
 #pragma once
 
 #include "BitmapLoader.h"
+#include "HeifLoader.h"
 #include "JpegLoader.h"
 #include "PictureRead.h"
+#include "PngLoader.h"
+#include "TiffLoader.h"
+#include "WebpLoader.h"
 
 #include <memory>
 #include <optional>
@@ -19,9 +23,12 @@ class QImage;
 // offered through this header too.
 
 // The kind of a picture by its extension: the part of the file name from its
-// last dot on, compared exactly (case-sensitively) with each row's, ".jpg"
-// and ".bmp".
-enum class TPictureKind { Jpeg, Bitmap, Other };
+// last dot on, compared exactly (case-sensitively) with each row's: ".jpg"
+// and ".bmp", and the extensions the search lists only with FORMATS=ALL
+// (".jpeg", ".jpe", ".png", ".webp", ".heic", ".heif", ".avif", ".tif",
+// ".tiff"). The shown paths' names are lower-cased, so this is the search's
+// case-insensitive test.
+enum class TPictureKind { Jpeg, Bitmap, Png, Webp, Heif, Tiff, Other };
 TPictureKind PictureKindOf(const std::string& path);
 
 // How the pictures of one kind are read.
@@ -37,13 +44,18 @@ struct TPictureLoader {
     // nothing (but std::bad_alloc) and says whether the picture is readable.
     std::unique_ptr<TPictureRead> (*CheckHeader)(const std::string& shownPath, const std::string& diskPath);
     // The decode: the whole picture at full size, unguarded throughout.
-    QImage (*Decode)(const std::string& shownPath, const std::string& diskPath);
+    // upright: a kind that turns itself (HEIF) does; the others are as stored.
+    QImage (*Decode)(const std::string& shownPath, const std::string& diskPath, bool upright);
     // The preview decode: the small picture of the next entry, in buffer when
     // the kind can use one; nothing when its guarded header check fails.
     // identity, when given, receives the opened file's identity (empty when
     // it could not be opened), also when the decode then fails.
     std::optional<QImage> (*DecodePreview)(const std::string& shownPath, const std::string& diskPath,
-                                           TPixelBuffer* buffer, std::optional<TFileIdentity>* identity);
+                                           TPixelBuffer* buffer, std::optional<TFileIdentity>* identity,
+                                           bool upright);
+    // The EXIF orientation value (1..8) the caller turns a decoded picture by
+    // when orientation is on; 1 for a kind that turns itself. Raises nothing.
+    int (*Orientation)(const std::string& diskPath);
 };
 
 // The row of kind; nullptr for Other, which no loader reads.
@@ -56,7 +68,12 @@ const TPictureLoader* PictureLoaderOf(const std::string& path);
 // header is invalid EJpegError. The kind comes from the shown path; a name of
 // no kind is read as a bitmap, whose checks refuse it. For whole-picture uses
 // outside the show, such as printing.
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath);
+// upright as the row's Decode takes it.
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright = false);
+
+// The row's orientation value of the picture (1 for a name of no kind, or a
+// kind without camera data).
+int PictureOrientation(const std::string& shownPath, const std::string& diskPath);
 
 // The small picture of the next entry through its row's preview decode, the
 // kind from the shown path: a JPEG decoded at 1/8 scale, a bitmap at full
@@ -65,4 +82,4 @@ QImage LoadPicture(const std::string& shownPath, const std::string& diskPath);
 // LoadBitmapPicture throw. identity as for LoadBitmapPicture.
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
                                          TPixelBuffer* buffer = nullptr,
-                                         std::optional<TFileIdentity>* identity = nullptr);
+                                         std::optional<TFileIdentity>* identity = nullptr, bool upright = false);

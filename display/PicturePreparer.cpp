@@ -3,8 +3,13 @@
 #include <future>
 #include <utility>
 
-TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation)
-    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FThread([this] { Run(); })
+TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, bool allFormats)
+    : FWidth(width),
+      FHeight(height),
+      FSizeMode(sizeMode),
+      FOrientation(orientation),
+      FAllFormats(allFormats),
+      FThread([this] { Run(); })
 {
 }
 
@@ -105,7 +110,7 @@ void TPicturePreparer::Run()
                     return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath, FOrientation);
                 });
             picture = LoadShowPicture(request.ShownPath, request.DiskPath, FWidth, FHeight, FSizeMode,
-                                      std::move(bitmap), cancelled, FOrientation);
+                                      std::move(bitmap), cancelled, FOrientation, FAllFormats);
             if (preview.valid())
                 prepared.Preview = preview.get();
         } catch (...) {

@@ -35,8 +35,9 @@ struct TPreparedPicture {
 class TPicturePreparer {
 public:
     // Pictures are fitted into width × height with sizeMode as ComposePicture;
-    // with orientation on, JPEGs and previews the right way up.
-    TPicturePreparer(int width, int height, int sizeMode, bool orientation = false);
+    // with orientation on, JPEGs and previews the right way up; allFormats as
+    // TShowPictureLoad takes it.
+    TPicturePreparer(int width, int height, int sizeMode, bool orientation = false, bool allFormats = false);
     // Cancels any work (a decode stops at its next band) and joins the thread.
     ~TPicturePreparer();
     TPicturePreparer(const TPicturePreparer&) = delete;
@@ -72,6 +73,7 @@ private:
     const int FHeight;
     const int FSizeMode;
     const bool FOrientation;
+    const bool FAllFormats;
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;

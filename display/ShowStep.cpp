@@ -20,7 +20,8 @@ bool WithoutCameraData(TPictureKind kind)
 
 }  // namespace
 
-TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation)
+TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation,
+                                   bool allFormats)
     : FOrientation(orientation)
 {
     FPicture.DiskPath = diskPath;
@@ -34,10 +35,9 @@ TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::stri
     if (!FPicture.HeaderRead || !loader->CameraData)
         return;
     try {
-        // An empty file passes the header read with nothing read and holds no
+        // An empty JPEG passes the header read with nothing read and holds no
         // file; it has no camera data either, and its failure is the decoder's.
-        if (const TRegularFile* file = FRead->File())
-            FPicture.ExifLine = ReadExifLine(*file);
+        FPicture.ExifLine = FRead->ExifLine(allFormats);
     } catch (...) {
         FPicture.ExifError = std::current_exception();
     }
@@ -66,12 +66,13 @@ bool TShowPictureLoad::Compose(QImage& composed, int sizeMode, const std::functi
 
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled, bool orientation)
+                                            const std::function<bool()>& cancelled, bool orientation,
+                                            bool allFormats)
 {
     if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);
     FillRect(composed, {0, 0, width, height}, kBlack);
-    TShowPictureLoad load(shownPath, diskPath, orientation);
+    TShowPictureLoad load(shownPath, diskPath, orientation, allFormats);
     if (!load.Compose(composed, sizeMode, cancelled))
         return std::nullopt;
     TShowPicture result = std::move(load.Picture());
@@ -84,11 +85,10 @@ TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& di
 {
     TShowPreview result;
     result.DiskPath = diskPath;
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
-    if (orientation && loader && loader->CameraData)
-        result.Orientation = ReadOrientation(diskPath);
+    if (orientation)
+        result.Orientation = PictureOrientation(shownPath, diskPath);
     try {
-        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity);
+        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity, orientation);
     } catch (...) {
         result.Error = std::current_exception();
     }

@@ -62,8 +62,10 @@ public:
     // header read) and, for a kind with camera data, the EXIF line from the
     // same open file (its reader's error kept); a bitmap is read in the second
     // half, and an unknown extension reads nothing, as a JPEG whose header
-    // failed.
-    TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
+    // failed. allFormats (FORMATS=ALL): a JPEG's EXIF segment is also found
+    // after other application segments.
+    TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
+                     bool allFormats = false);
     ~TShowPictureLoad();
     TShowPictureLoad(const TShowPictureLoad&) = delete;
     TShowPictureLoad& operator=(const TShowPictureLoad&) = delete;
@@ -91,11 +93,12 @@ private:
 // Returns nothing when cancelled returned true. Any thread; touches no widget.
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled = {}, bool orientation = false);
+                                            const std::function<bool()>& cancelled = {}, bool orientation = false,
+                                            bool allFormats = false);
 
 // Loads the preview at shownPath/diskPath as a show step does; errors kept.
-// With orientation on, the orientation tag of a kind with camera data (a
-// JPEG) is read too. buffer, when
+// With orientation on, the orientation of a kind with camera data is read
+// too (its row's), and a kind that turns itself is decoded upright. buffer, when
 // given, holds the decoded pixels (valid until its next use); without one
 // the preview owns them and may leave the thread.
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false,

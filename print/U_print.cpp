@@ -267,10 +267,9 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     // Errors of every step reach the caller, including those raised by the
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
-    QImage picture = ::LoadPicture(shownPath, diskPath);
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
-    if (FOrientation && loader && loader->CameraData)
-        picture = TurnUpright(picture, ReadOrientation(diskPath));
+    QImage picture = ::LoadPicture(shownPath, diskPath, FOrientation);
+    if (FOrientation)
+        picture = TurnUpright(picture, PictureOrientation(shownPath, diskPath));
     FPrintBitmap = std::move(picture);
     try {
         MeasurePage();
