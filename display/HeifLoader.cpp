@@ -136,7 +136,7 @@ QImage DecodeHeif(const unsigned char* data, std::size_t size, bool upright, int
 // The primary image's Exif item. Its data begins with a 4-byte big-endian
 // offset from the end of those bytes to the TIFF header (past an "Exif\0\0"
 // the writer may have put there).
-TExifBlock FindHeifExif(const unsigned char* data, std::size_t size)
+TExifBlock FindHeifExif(const unsigned char* data, std::size_t size, bool)
 {
     TExifBlock block;
     try {

@@ -139,7 +139,7 @@ std::uint32_t BigEndian32(const unsigned char* p)
 // The eXIf chunk, found by walking the chunks of the file image (before or
 // after the picture data, as writers put it); a block that starts with the
 // JPEG segment's "Exif\0\0", as some tools write it, loses it.
-TExifBlock FindPngExif(const unsigned char* data, std::size_t size)
+TExifBlock FindPngExif(const unsigned char* data, std::size_t size, bool)
 {
     TExifBlock block;
     if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0)

@@ -1,10 +1,13 @@
 #include "TiffLoader.h"
 
+#include "TiffBytes.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <tiffio.h>
@@ -15,6 +18,9 @@ constexpr const char* kKind = "TIFF";
 // libtiff's largest single allocation (a strip or tile buffer, a tag's
 // values); our own picture buffer is held to the pixel limit.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t(256) << 20;
+constexpr std::uint16_t kTagMake = 0x010F;
+constexpr std::uint16_t kTagModel = 0x0110;
+constexpr std::uint16_t kTagExifPointer = 0x8769;
 // How many pages after the first are looked at for a reduced-resolution one.
 constexpr int kReducedPageSearch = 8;
 
@@ -183,12 +189,34 @@ QImage DecodeTiff(const unsigned char* data, std::size_t size, bool, int reduce)
     return picture;
 }
 
+// Whether IFD0 of the TIFF data names a maker, a model or an Exif
+// directory: camera data, where a scanner's or an editor's TIFF holds none.
+bool HasCameraTags(const TTiffBytes& bytes)
+{
+    const std::optional<std::uint32_t> ifd0 = bytes.Read32(4);
+    const std::optional<std::uint16_t> entries = ifd0 ? bytes.Read16(*ifd0) : std::nullopt;
+    if (!entries)
+        return false;
+    for (std::uint64_t i = 0; i < *entries; ++i) {
+        const std::optional<std::uint16_t> tag = bytes.Read16(*ifd0 + 2 + i * 12);
+        if (!tag)
+            return false;
+        if (*tag == kTagMake || *tag == kTagModel || *tag == kTagExifPointer)
+            return true;
+    }
+    return false;
+}
+
 // A TIFF file is its own EXIF block: IFD0 at its header, the Exif IFD it
 // points to.
-TExifBlock FindTiffExif(const unsigned char* data, std::size_t size)
+TExifBlock FindTiffExif(const unsigned char* data, std::size_t size, bool forLine)
 {
     TExifBlock block;
-    if (size >= 8 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0)) {
+    if (size < 8 || (std::memcmp(data, "II*\0", 4) != 0 && std::memcmp(data, "MM\0*", 4) != 0))
+        return block;
+    TTiffBytes bytes(data, size);
+    bytes.SetBigEndian(data[0] == 'M');
+    if (!forLine || HasCameraTags(bytes)) {
         block.Data = data;
         block.Size = size;
     }

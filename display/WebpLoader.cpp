@@ -128,7 +128,7 @@ QImage DecodeWebp(const unsigned char* data, std::size_t size, bool, int reduce)
 
 // The EXIF chunk through the demuxer; a block that starts with the JPEG
 // segment's "Exif\0\0", as some tools write it, loses it.
-TExifBlock FindWebpExif(const unsigned char* data, std::size_t size)
+TExifBlock FindWebpExif(const unsigned char* data, std::size_t size, bool)
 {
     TExifBlock block;
     const WebPData input = {data, size};

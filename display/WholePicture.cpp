@@ -62,7 +62,7 @@ public:
     {
         if (FError != 0 || format.TurnsItself)
             return kOrientationAsStored;
-        const TExifBlock block = format.FindExif(Data(), Size());
+        const TExifBlock block = format.FindExif(Data(), Size(), false);
         const int value = ReadOrientationFromTiff(block.Data, block.Size);
         return Damaged() ? kOrientationAsStored : value;
     }
@@ -92,7 +92,7 @@ public:
     {
         if (FOpen.Error() != 0)
             return {};
-        const TExifBlock block = FFormat.FindExif(FOpen.Data(), FOpen.Size());
+        const TExifBlock block = FFormat.FindExif(FOpen.Data(), FOpen.Size(), true);
         std::string line = block.Size > 0 ? ExifLineOfTiff(block.Data, block.Size) : std::string();
         if (FOpen.Damaged())
             throw EReadError();

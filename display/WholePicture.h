@@ -48,9 +48,12 @@ struct TWholeFormat {
     // the size as reason when the header declares more than
     // kMaxPicturePixels. Any thread.
     QImage (*Decode)(const unsigned char* data, std::size_t size, bool upright, int reduce);
-    // The EXIF block of the file image; empty when there is none. Raises
+    // The EXIF block of the file image; empty when there is none. forLine:
+    // the block is wanted for the EXIF line, so a block without camera data
+    // (a TIFF's own directory without maker, model or Exif directory) counts
+    // as none; otherwise it is wanted for its orientation tag. Raises
     // nothing but std::bad_alloc.
-    TExifBlock (*FindExif)(const unsigned char* data, std::size_t size);
+    TExifBlock (*FindExif)(const unsigned char* data, std::size_t size, bool forLine);
     // Whether Decode turns the picture itself (HEIF), so that the EXIF
     // orientation tag is not to be applied.
     bool TurnsItself;

@@ -543,8 +543,14 @@ bool ReadExifFromTiff(const unsigned char* data, std::size_t size, TExifSummary&
         return false;
     TFileImage image(data, size);
     image.SetBigEndian(data[0] == 'M' && data[1] == 'M');
-    const std::uint32_t ifd0Offset = image.Read32(4);
-    TDirectoryWalk(image, 0, summary).Run(ifd0Offset);
+    // A block ends where its container says, often right after the last
+    // directory's next-directory link, so the walk's next step can lie past
+    // its end: that end is the end of the walk, with what it found.
+    try {
+        const std::uint32_t ifd0Offset = image.Read32(4);
+        TDirectoryWalk(image, 0, summary).Run(ifd0Offset);
+    } catch (const EReadError&) {
+    }
     return true;
 }
 

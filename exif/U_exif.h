@@ -65,8 +65,9 @@ bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary
 // The same walk over a block of TIFF data that starts with its TIFF header
 // (the base of every offset): a HEIF Exif item, a WebP EXIF chunk, a PNG eXIf
 // chunk, a TIFF file itself. Empties summary first; returns true once the
-// walk has run (false for a block too short for a TIFF header). Throws as
-// ReadExifFromBytes, a read leaving the block being the read error.
+// walk has run (false for a block too short for a TIFF header). A read that
+// would leave the block ends the walk, keeping the fields stored before it:
+// such blocks often end right after their last directory.
 bool ReadExifFromTiff(const unsigned char* data, std::size_t size, TExifSummary& summary);
 
 // Formats `value` in the general format with at most 15 significant digits:
