@@ -2,6 +2,7 @@
 
 #include "FileAccess.h"
 #include "PathText.h"
+#include "Settings.h"
 #include "U_Thread.h"
 
 #include <sys/stat.h>
@@ -55,7 +56,7 @@ std::string OnOneLine(const std::string& text)
 }  // namespace
 
 TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const std::string& fallbackFolder,
-                               bool installed)
+                               bool installed, bool allFormats)
 {
     TStartFolder start;
     start.Root = WithTrailingDelimiter(fallbackFolder);
@@ -68,7 +69,7 @@ TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const 
     }
     const bool isFile = IsRegularFile(argument);
     const std::string name = argument.substr(argument.rfind('/') + 1);
-    if (installed && isFile && IsPictureName(name)) {
+    if (installed && isFile && IsPictureName(name, allFormats)) {
         // The picture's folder as written, so that its path in the list is
         // the folder and the name as the search finds them.
         const std::string folder = argument.substr(0, argument.size() - name.size());
@@ -82,6 +83,11 @@ TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const 
     start.Notice =
         "pexaro: \"" + OnOneLine(argument) + "\" " + what + "; showing " + OnOneLine(start.Root) + " instead\n";
     return start;
+}
+
+bool ShowsAllFormats(const std::string& programFolder)
+{
+    return ReadSettings(programFolder + "pexaro.ini").FAllFormats;
 }
 
 std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home)

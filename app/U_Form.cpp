@@ -942,6 +942,7 @@ void TF_Form::B_PrintClick()
     // A picture that cannot be loaded, or no printer, ends the handler here:
     // the dialog stays hidden and the show paused.
     FPrintDialog->SetOrientation(FSlideShow->Settings().Orientation);
+    FPrintDialog->SetAllFormats(FSlideShow->Settings().AllFormats);
     FPrintDialog->LoadPicture(picture->Shown, picture->Disk);
     FPrintDialog->ShowModal();
 }

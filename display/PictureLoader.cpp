@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <iterator>
+
 namespace {
 
 QImage DecodeJpeg(const std::string& shownPath, const std::string& diskPath, bool)
@@ -65,12 +67,14 @@ constexpr TPictureLoader kLoaders[] = {
     WholeRow<kTiffFormat>(TPictureKind::Tiff, ".tif"),
     WholeRow<kTiffFormat>(TPictureKind::Tiff, ".tiff"),
 };
+// The rows of ".jpg" and ".bmp", the kinds read without FORMATS=ALL.
+constexpr std::size_t kClassicRows = 2;
 
 }  // namespace
 
-TPictureKind PictureKindOf(const std::string& path)
+TPictureKind PictureKindOf(const std::string& path, bool allFormats)
 {
-    const TPictureLoader* loader = PictureLoaderOf(path);
+    const TPictureLoader* loader = PictureLoaderOf(path, allFormats);
     return loader ? loader->Kind : TPictureKind::Other;
 }
 
@@ -82,7 +86,7 @@ const TPictureLoader* PictureLoaderOf(TPictureKind kind)
     return nullptr;
 }
 
-const TPictureLoader* PictureLoaderOf(const std::string& path)
+const TPictureLoader* PictureLoaderOf(const std::string& path, bool allFormats)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -90,34 +94,36 @@ const TPictureLoader* PictureLoaderOf(const std::string& path)
     if (dot == std::string::npos || dot < nameStart)
         return nullptr;
     const std::string_view extension = std::string_view(path).substr(dot);
-    for (const TPictureLoader& loader : kLoaders)
-        if (extension == loader.Extension)
-            return &loader;
+    const std::size_t rows = allFormats ? std::size(kLoaders) : kClassicRows;
+    for (std::size_t i = 0; i < rows; ++i)
+        if (extension == kLoaders[i].Extension)
+            return &kLoaders[i];
     return nullptr;
 }
 
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright)
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright, bool allFormats)
 {
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    const TPictureLoader* loader = PictureLoaderOf(shownPath, allFormats);
     if (!loader)
         loader = PictureLoaderOf(TPictureKind::Bitmap);
     return loader->Decode(shownPath, diskPath, upright);
 }
 
-int PictureOrientation(const std::string& shownPath, const std::string& diskPath)
+int PictureOrientation(const std::string& shownPath, const std::string& diskPath, bool allFormats)
 {
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    const TPictureLoader* loader = PictureLoaderOf(shownPath, allFormats);
     if (!loader || !loader->CameraData)
         return kOrientationAsStored;
     return loader->Orientation(diskPath);
 }
 
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
-                                         TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool upright)
+                                         TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool upright,
+                                         bool allFormats)
 {
     if (identity)
         identity->reset();
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
+    const TPictureLoader* loader = PictureLoaderOf(shownPath, allFormats);
     if (!loader)
         return std::nullopt;
     return loader->DecodePreview(shownPath, diskPath, buffer, identity, upright);

@@ -24,12 +24,12 @@ class QImage;
 
 // The kind of a picture by its extension: the part of the file name from its
 // last dot on, compared exactly (case-sensitively) with each row's: ".jpg"
-// and ".bmp", and the extensions the search lists only with FORMATS=ALL
-// (".jpeg", ".jpe", ".png", ".webp", ".heic", ".heif", ".avif", ".tif",
-// ".tiff"). The shown paths' names are lower-cased, so this is the search's
-// case-insensitive test.
+// and ".bmp"; with allFormats (FORMATS=ALL) also ".jpeg", ".jpe", ".png",
+// ".webp", ".heic", ".heif", ".avif", ".tif" and ".tiff", the extensions the
+// search then lists. The shown paths' names are lower-cased, so this is the
+// search's case-insensitive test.
 enum class TPictureKind { Jpeg, Bitmap, Png, Webp, Heif, Tiff, Other };
-TPictureKind PictureKindOf(const std::string& path);
+TPictureKind PictureKindOf(const std::string& path, bool allFormats = false);
 
 // How the pictures of one kind are read.
 struct TPictureLoader {
@@ -60,20 +60,22 @@ struct TPictureLoader {
 
 // The row of kind; nullptr for Other, which no loader reads.
 const TPictureLoader* PictureLoaderOf(TPictureKind kind);
-// The row of the kind path's extension names; nullptr when there is none.
-const TPictureLoader* PictureLoaderOf(const std::string& path);
+// The row of the kind path's extension names (allFormats as PictureKindOf
+// takes it); nullptr when there is none.
+const TPictureLoader* PictureLoaderOf(const std::string& path, bool allFormats = false);
 
 // Loads a picture at full size through its row's decode, unguarded
 // throughout: a JPEG that cannot be opened throws EFOpenError, one whose
 // header is invalid EJpegError. The kind comes from the shown path; a name of
 // no kind is read as a bitmap, whose checks refuse it. For whole-picture uses
 // outside the show, such as printing.
-// upright as the row's Decode takes it.
-QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright = false);
+// upright as the row's Decode takes it, allFormats as PictureKindOf.
+QImage LoadPicture(const std::string& shownPath, const std::string& diskPath, bool upright = false,
+                   bool allFormats = false);
 
 // The row's orientation value of the picture (1 for a name of no kind, or a
-// kind without camera data).
-int PictureOrientation(const std::string& shownPath, const std::string& diskPath);
+// kind without camera data); allFormats as PictureKindOf takes it.
+int PictureOrientation(const std::string& shownPath, const std::string& diskPath, bool allFormats = false);
 
 // The small picture of the next entry through its row's preview decode, the
 // kind from the shown path: a JPEG decoded at 1/8 scale, a bitmap at full
@@ -82,4 +84,5 @@ int PictureOrientation(const std::string& shownPath, const std::string& diskPath
 // LoadBitmapPicture throw. identity as for LoadBitmapPicture.
 std::optional<QImage> LoadPreviewPicture(const std::string& shownPath, const std::string& diskPath,
                                          TPixelBuffer* buffer = nullptr,
-                                         std::optional<TFileIdentity>* identity = nullptr, bool upright = false);
+                                         std::optional<TFileIdentity>* identity = nullptr, bool upright = false,
+                                         bool allFormats = false);

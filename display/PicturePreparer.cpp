@@ -107,7 +107,8 @@ void TPicturePreparer::Run()
             std::future<TShowPreview> preview;
             if (request.WithPreview)
                 preview = std::async(std::launch::async, [this, &request] {
-                    return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath, FOrientation);
+                    return LoadShowPreview(request.PreviewShownPath, request.PreviewDiskPath, FOrientation, nullptr,
+                                           FAllFormats);
                 });
             picture = LoadShowPicture(request.ShownPath, request.DiskPath, FWidth, FHeight, FSizeMode,
                                       std::move(bitmap), cancelled, FOrientation, FAllFormats);

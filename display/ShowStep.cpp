@@ -25,7 +25,7 @@ TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::stri
     : FOrientation(orientation)
 {
     FPicture.DiskPath = diskPath;
-    FPicture.Kind = PictureKindOf(shownPath);
+    FPicture.Kind = PictureKindOf(shownPath, allFormats);
     const TPictureLoader* loader = PictureLoaderOf(FPicture.Kind);
     if (!loader)
         return;
@@ -81,14 +81,14 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 }
 
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation,
-                             TPixelBuffer* buffer)
+                             TPixelBuffer* buffer, bool allFormats)
 {
     TShowPreview result;
     result.DiskPath = diskPath;
     if (orientation)
-        result.Orientation = PictureOrientation(shownPath, diskPath);
+        result.Orientation = PictureOrientation(shownPath, diskPath, allFormats);
     try {
-        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity, orientation);
+        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity, orientation, allFormats);
     } catch (...) {
         result.Error = std::current_exception();
     }

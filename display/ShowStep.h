@@ -62,8 +62,9 @@ public:
     // header read) and, for a kind with camera data, the EXIF line from the
     // same open file (its reader's error kept); a bitmap is read in the second
     // half, and an unknown extension reads nothing, as a JPEG whose header
-    // failed. allFormats (FORMATS=ALL): a JPEG's EXIF segment is also found
-    // after other application segments.
+    // failed. allFormats (FORMATS=ALL): the kinds beyond ".jpg" and ".bmp"
+    // are read too, and a JPEG's EXIF segment is also found after other
+    // application segments.
     TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
                      bool allFormats = false);
     ~TShowPictureLoad();
@@ -101,8 +102,9 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 // too (its row's), and a kind that turns itself is decoded upright. buffer, when
 // given, holds the decoded pixels (valid until its next use); without one
 // the preview owns them and may leave the thread.
+// allFormats as TShowPictureLoad takes it.
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
-                             TPixelBuffer* buffer = nullptr);
+                             TPixelBuffer* buffer = nullptr, bool allFormats = false);
 
 // Whether the file at diskPath is now the very file identity was taken from;
 // false when there was none.

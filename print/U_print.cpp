@@ -267,9 +267,9 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     // Errors of every step reach the caller, including those raised by the
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
-    QImage picture = ::LoadPicture(shownPath, diskPath, FOrientation);
+    QImage picture = ::LoadPicture(shownPath, diskPath, FOrientation, FAllFormats);
     if (FOrientation)
-        picture = TurnUpright(picture, PictureOrientation(shownPath, diskPath));
+        picture = TurnUpright(picture, PictureOrientation(shownPath, diskPath, FAllFormats));
     FPrintBitmap = std::move(picture);
     try {
         MeasurePage();

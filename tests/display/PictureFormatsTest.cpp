@@ -77,7 +77,7 @@ constexpr std::uint32_t kStored[4] = {RedRgb, GreenRgb, BlueRgb, WhiteRgb};
 testing::AssertionResult LoadsOrFailsCleanly(const std::string& path)
 {
     try {
-        const QImage picture = LoadPicture(path, path);
+        const QImage picture = LoadPicture(path, path, false, true);
         if (picture.isNull() || picture.format() != QImage::Format_RGB32)
             return testing::AssertionFailure() << "a picture that is no RGB32 picture";
         return testing::AssertionSuccess();
@@ -173,22 +173,23 @@ TEST_F(PictureFormatsTest, QuadrantsComeThroughTheLoaderTheFitAndThePreview)
         if (Skipped(kind))
             continue;
         const std::string path = Write(kind, "quadrants", kind.Write(64, 48, Quadrants(), {}));
-        ASSERT_NE(PictureLoaderOf(path), nullptr);
+        ASSERT_NE(PictureLoaderOf(path, true), nullptr);
+        EXPECT_EQ(PictureLoaderOf(path), nullptr);
 
-        const QImage picture = LoadPicture(path, path);
+        const QImage picture = LoadPicture(path, path, false, true);
         ASSERT_EQ(picture.size(), QSize(64, 48));
         ASSERT_EQ(picture.format(), QImage::Format_RGB32);
         ExpectQuadrants(picture, {0, 0, 64, 48}, kStored, kind.Tolerance);
 
         // 64 × 48 into 80 × 60: the same ratio, stretched to (0, 0, 80, 59).
-        const std::optional<TShowPicture> shown = LoadShowPicture(path, path, 80, 60, 0, QImage());
+        const std::optional<TShowPicture> shown = LoadShowPicture(path, path, 80, 60, 0, QImage(), {}, false, true);
         ASSERT_TRUE(shown);
         EXPECT_FALSE(shown->PictureError);
         EXPECT_EQ(FitPicture(80, 60, 64, 48, 0).Rect, (TRect{0, 0, 80, 59}));
         ExpectQuadrants(shown->Composed, {0, 0, 80, 59}, kStored, kind.Tolerance);
 
         TPixelBuffer buffer;
-        const TShowPreview preview = LoadShowPreview(path, path, false, &buffer);
+        const TShowPreview preview = LoadShowPreview(path, path, false, &buffer, true);
         EXPECT_FALSE(preview.Error);
         ASSERT_TRUE(preview.Picture);
         QImage offscreen(1000, 750, QImage::Format_RGB32);
@@ -204,7 +205,7 @@ TEST_F(PictureFormatsTest, WebpPreviewIsDecodedScaled)
 {
     const std::string path = Folder.File("big.webp");
     WriteBytes(path, WebpBytes(640, 480, QuadrantPattern(640, 480, RedRgb, GreenRgb, BlueRgb, WhiteRgb)));
-    const std::optional<QImage> preview = LoadPreviewPicture(path, path);
+    const std::optional<QImage> preview = LoadPreviewPicture(path, path, nullptr, nullptr, false, true);
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->size(), QSize(80, 60));
     ExpectQuadrants(*preview, {0, 0, 80, 60}, kStored, 16);
@@ -214,7 +215,7 @@ TEST_F(PictureFormatsTest, AnimatedWebpShowsItsFirstFrame)
 {
     const std::string path = Folder.File("animated.webp");
     WriteBytes(path, AnimatedWebpBytes(32, 24, SolidPattern(BlueRgb), SolidPattern(RedRgb)));
-    const QImage picture = LoadPicture(path, path);
+    const QImage picture = LoadPicture(path, path, false, true);
     ASSERT_EQ(picture.size(), QSize(32, 24));
     EXPECT_TRUE(Near(picture.pixel(16, 12), BlueRgb, 2));
 }
@@ -260,7 +261,8 @@ TEST_F(PictureFormatsTest, JpegExifAfterJfifIsFoundOnlyWithEveryFormat)
     // A .jpeg is the JPEG loader's too.
     const std::string jpeg = Folder.File("jfif-first.jpeg");
     WriteJpeg(jpeg, 32, 24, SolidPattern(BlueRgb), options);
-    EXPECT_EQ(PictureKindOf(jpeg), TPictureKind::Jpeg);
+    EXPECT_EQ(PictureKindOf(jpeg, true), TPictureKind::Jpeg);
+    EXPECT_EQ(PictureKindOf(jpeg), TPictureKind::Other);
     EXPECT_EQ(TShowPictureLoad(jpeg, jpeg, false, true).Picture().ExifLine,
               BuildExifLine({"Maker", "Model 1", "2005:06:07 08:09:10", "", "", "", "", ""}));
 }
@@ -279,18 +281,18 @@ TEST_F(PictureFormatsTest, OrientationIsHonoured)
         extras.Orientation = 6;
         const std::string path = Write(kind, "turned", kind.Write(64, 48, Quadrants(), extras));
 
-        const std::optional<TShowPicture> asStored = LoadShowPicture(path, path, 80, 60, 0, QImage());
+        const std::optional<TShowPicture> asStored = LoadShowPicture(path, path, 80, 60, 0, QImage(), {}, false, true);
         ASSERT_TRUE(asStored);
         ExpectQuadrants(asStored->Composed, {0, 0, 80, 59}, kStored, kind.Tolerance);
 
-        const std::optional<TShowPicture> upright = LoadShowPicture(path, path, 60, 80, 0, QImage(), {}, true);
+        const std::optional<TShowPicture> upright = LoadShowPicture(path, path, 60, 80, 0, QImage(), {}, true, true);
         ASSERT_TRUE(upright);
         EXPECT_FALSE(upright->PictureError);
         ExpectQuadrants(upright->Composed, {0, 0, 60, 79}, kUpright, kind.Tolerance);
 
         // The preview and printing: the row's decode and its orientation.
-        const QImage printed = LoadPicture(path, path, true);
-        const int value = PictureOrientation(path, path);
+        const QImage printed = LoadPicture(path, path, true, true);
+        const int value = PictureOrientation(path, path, true);
         const QImage turned = value == 6 ? printed.transformed(QTransform().rotate(90)) : printed;
         ASSERT_EQ(turned.size(), QSize(48, 64));
         ExpectQuadrants(turned, {0, 0, 48, 64}, kUpright, kind.Tolerance);
@@ -310,7 +312,7 @@ TEST_F(PictureFormatsTest, AlphaIsComposedOverBlack)
         if (Skipped(kind))
             continue;
         const std::string path = Write(kind, "alpha", kind.Write(32, 24, colour, extras));
-        const QImage picture = LoadPicture(path, path);
+        const QImage picture = LoadPicture(path, path, false, true);
         ASSERT_EQ(picture.size(), QSize(32, 24));
         const int tolerance = std::max(kind.Tolerance, 3);
         EXPECT_TRUE(Near(picture.pixel(4, 4), 0xC86432, tolerance));
@@ -331,24 +333,24 @@ TEST_F(PictureFormatsTest, HostileFilesFailCleanly)
             SCOPED_TRACE(length);
             const std::string path = Write(kind, "cut", TBytes(good.begin(), good.begin() + length));
             EXPECT_TRUE(LoadsOrFailsCleanly(path));
-            EXPECT_NO_THROW(LoadShowPicture(path, path, 80, 60, 0, QImage()));
-            EXPECT_NO_THROW(LoadShowPreview(path, path, true));
+            EXPECT_NO_THROW(LoadShowPicture(path, path, 80, 60, 0, QImage(), {}, false, true));
+            EXPECT_NO_THROW(LoadShowPreview(path, path, true, nullptr, true));
         }
         const std::string huge = Write(kind, "huge", HugeHeader(kind, good));
-        EXPECT_THROW(LoadPicture(huge, huge), EPexaroError);
-        EXPECT_THROW(LoadPreviewPicture(huge, huge), EPexaroError);
+        EXPECT_THROW(LoadPicture(huge, huge, false, true), EPexaroError);
+        EXPECT_THROW(LoadPreviewPicture(huge, huge, nullptr, nullptr, false, true), EPexaroError);
 
         TBytes garbage(good.begin(), good.begin() + std::min<std::size_t>(good.size(), 16));
         for (int i = 0; i < 4000; ++i)
             garbage.push_back(std::uint8_t((i * 7919) >> 3));
         const std::string damaged = Write(kind, "garbage", garbage);
-        EXPECT_THROW(LoadPicture(damaged, damaged), EPexaroError);
+        EXPECT_THROW(LoadPicture(damaged, damaged, false, true), EPexaroError);
 
         // A pipe in a picture's place: refused at once, never waited on.
         const std::string fifo = Folder.File(std::string("x") + kind.Extension);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        EXPECT_THROW(LoadPicture(fifo, fifo), EFOpenError);
-        const std::optional<TShowPicture> shown = LoadShowPicture(fifo, fifo, 80, 60, 0, QImage());
+        EXPECT_THROW(LoadPicture(fifo, fifo, false, true), EFOpenError);
+        const std::optional<TShowPicture> shown = LoadShowPicture(fifo, fifo, 80, 60, 0, QImage(), {}, false, true);
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->PictureError);
     }
