@@ -9,6 +9,8 @@
 
 #include <libheif/heif.h>
 
+#include <sched.h>
+
 namespace {
 
 constexpr const char* kKind = "HEIF";
@@ -37,6 +39,15 @@ struct TOptionsDelete {
 using TContext = std::unique_ptr<heif_context, TContextDelete>;
 using THandle = std::unique_ptr<heif_image_handle, THandleDelete>;
 
+int UsableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, CPU_COUNT(&cores));
+}
+
 void Check(const heif_error& error)
 {
     if (error.code != heif_error_Ok)
@@ -50,9 +61,9 @@ TContext ReadContext(const unsigned char* data, std::size_t size)
     if (!context)
         throw EPictureFormatError(kKind, "out of memory");
     heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
-    // Phones store their photos as grids of tiles, decoded in parallel.
-    heif_context_set_max_decoding_threads(context.get(),
-                                          static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    // Phones store their photos as grids of tiles, decoded in parallel on
+    // the cores this process may use.
+    heif_context_set_max_decoding_threads(context.get(), UsableCores());
     Check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
     return context;
 }

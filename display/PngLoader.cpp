@@ -21,6 +21,15 @@ constexpr png_alloc_size_t kChunkMallocMax = png_alloc_size_t(8) << 20;
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// The ancillary chunks libpng would read and keep, none of which the show
+// uses (tRNS, the transparency, stays). libpng takes the memory for some of
+// them at the length the chunk claims, before reading it (eXIf: 2 GB for a
+// file of 600 bytes); skipped, they cost nothing. The EXIF line reads eXIf
+// from the file itself.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                                      "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr int kSkippedChunkCount = 17;
+
 // What libpng reads from: the file image, never past its end.
 struct TPngInput {
     const unsigned char* Data;
@@ -92,6 +101,8 @@ QImage DecodePng(const unsigned char* data, std::size_t size, bool, int)
             png_set_user_limits(s->Png, kMaxSide, kMaxSide);
             png_set_chunk_cache_max(s->Png, kChunkCacheMax);
             png_set_chunk_malloc_max(s->Png, kChunkMallocMax);
+            png_set_keep_unknown_chunks(s->Png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
+            png_set_keep_unknown_chunks(s->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
             png_read_info(s->Png, s->Info);
             width = png_get_image_width(s->Png, s->Info);
             height = png_get_image_height(s->Png, s->Info);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -353,6 +354,36 @@ TEST_F(PictureFormatsTest, HostileFilesFailCleanly)
         const std::optional<TShowPicture> shown = LoadShowPicture(fifo, fifo, 80, 60, 0, QImage(), {}, false, true);
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->PictureError);
+    }
+}
+
+TEST(PictureFormatsFuzzRegressions, EveryInputLoadsOrFailsCleanly)
+{
+    const struct {
+        const char* Folder;
+        const char* Extension;
+    } kinds[] = {{"regressions-png", ".png"},
+                 {"regressions-webp", ".webp"},
+                 {"regressions-heif", ".heic"},
+                 {"regressions-tiff", ".tif"}};
+    const TTempFolder folder;
+    for (const auto& kind : kinds) {
+        const std::filesystem::path inputs = std::filesystem::path(PEXARO_FUZZ_REGRESSIONS) / kind.Folder;
+        for (const auto& entry : std::filesystem::directory_iterator(inputs)) {
+            if (entry.path().filename() == "README.md")
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            // The shown path names the kind; the disk path is the input itself.
+            const std::string shown = folder.File(std::string("input") + kind.Extension);
+            const std::string disk = entry.path().string();
+            try {
+                const QImage picture = LoadPicture(shown, disk, true, true);
+                EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+            } catch (const EPexaroError&) {
+            }
+            EXPECT_NO_THROW(LoadShowPicture(shown, disk, 80, 60, 0, QImage(), {}, true, true));
+            EXPECT_NO_THROW(LoadShowPreview(shown, disk, true, nullptr, true));
+        }
     }
 }
 
