@@ -44,84 +44,87 @@ std::string StatusText(VP8StatusCode status)
     }
 }
 
-struct TAnimDecoderDelete {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
-};
-
 struct TDemuxDelete {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
 
-// The first frame of an animation, as the canvas shows it.
+struct TFrameRelease {
+    void operator()(WebPIterator* frame) const { WebPDemuxReleaseIterator(frame); }
+};
+
+// Decodes the still WebP bitstream (data, size) into the width x height
+// rectangle at (x, y) of picture, premultiplied; reduce as DecodeWebp takes it.
+void DecodeInto(const std::uint8_t* data, std::size_t size, QImage& picture, int x, int y, int width, int height,
+                bool scaled)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        throw EPictureFormatError(kKind, "library version mismatch");
+    if (scaled) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = width;
+        config.options.scaled_height = height;
+    }
+    config.options.use_threads = 1;
+    const qsizetype stride = picture.bytesPerLine();
+    config.output.colorspace = kPremultipliedMode;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = picture.bits() + y * stride + x * 4;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = static_cast<std::size_t>(stride) * std::size_t(height - 1) + std::size_t(width) * 4;
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK)
+        throw EPictureFormatError(kKind, StatusText(status));
+}
+
+// The first frame of an animation as the canvas shows it: the frame at its
+// place on a clear canvas, over black. Only the canvas is made, no second
+// one for the frames to come.
 QImage FirstFrame(const unsigned char* data, std::size_t size)
 {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options))
-        throw EPictureFormatError(kKind, "library version mismatch");
-    options.color_mode = kPremultipliedMode == MODE_bgrA ? MODE_bgrA : MODE_rgbA;
-    options.use_threads = 1;
     const WebPData input = {data, size};
-    // The demuxer inside checks the canvas size against the frames; ours is
-    // checked from the headers before anything of the picture's size is made.
-    WebPBitstreamFeatures features;
-    if (const VP8StatusCode status = WebPGetFeatures(data, size, &features); status != VP8_STATUS_OK)
-        throw EPictureFormatError(kKind, StatusText(status));
-    CheckPictureSize(kKind, std::uint64_t(std::max(features.width, 0)), std::uint64_t(std::max(features.height, 0)));
-    const std::unique_ptr<WebPAnimDecoder, TAnimDecoderDelete> decoder(WebPAnimDecoderNew(&input, &options));
-    if (!decoder)
+    const std::unique_ptr<WebPDemuxer, TDemuxDelete> demux(WebPDemux(&input));
+    if (!demux)
         throw EPictureFormatError(kKind, "damaged animation");
-    WebPAnimInfo info;
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info))
+    const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+    const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+    CheckPictureSize(kKind, width, height);
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame))
         throw EPictureFormatError(kKind, "damaged animation");
-    QImage picture = NewPicture(kKind, static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height));
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
+    const std::unique_ptr<WebPIterator, TFrameRelease> release(&frame);
+    // The demuxer keeps every frame within the canvas.
+    if (frame.width <= 0 || frame.height <= 0 || frame.x_offset < 0 || frame.y_offset < 0 ||
+        std::uint64_t(frame.x_offset) + std::uint64_t(frame.width) > width ||
+        std::uint64_t(frame.y_offset) + std::uint64_t(frame.height) > height)
         throw EPictureFormatError(kKind, "damaged animation");
-    const std::size_t rowBytes = std::size_t(info.canvas_width) * 4;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(picture.scanLine(y), frame + std::size_t(y) * rowBytes, rowBytes);
-    // rgbA as ARGB words on a big-endian machine is not what Qt holds; the
-    // show runs on little-endian machines, where bgrA is.
+    QImage picture = NewPicture(kKind, static_cast<int>(width), static_cast<int>(height));
+    picture.fill(0xFF000000u);
+    DecodeInto(frame.fragment.bytes, frame.fragment.size, picture, frame.x_offset, frame.y_offset, frame.width,
+               frame.height, false);
     ComposeOverBlack(picture, true);
     return picture;
 }
 
 QImage DecodeWebp(const unsigned char* data, std::size_t size, bool, int reduce)
 {
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config))
-        throw EPictureFormatError(kKind, "library version mismatch");
-    if (const VP8StatusCode status = WebPGetFeatures(data, size, &config.input); status != VP8_STATUS_OK)
+    WebPBitstreamFeatures features;
+    if (const VP8StatusCode status = WebPGetFeatures(data, size, &features); status != VP8_STATUS_OK)
         throw EPictureFormatError(kKind, StatusText(status));
-    if (config.input.has_animation)
+    if (features.has_animation)
         return FirstFrame(data, size);
-    const int width = config.input.width;
-    const int height = config.input.height;
-    CheckPictureSize(kKind, std::uint64_t(std::max(width, 0)), std::uint64_t(std::max(height, 0)));
-
+    CheckPictureSize(kKind, std::uint64_t(std::max(features.width, 0)), std::uint64_t(std::max(features.height, 0)));
     // A preview is decoded scaled: libwebp then makes only the small picture.
-    int outWidth = width;
-    int outHeight = height;
+    int width = features.width;
+    int height = features.height;
     if (reduce > 1) {
-        outWidth = std::max(1, width / reduce);
-        outHeight = std::max(1, height / reduce);
-        config.options.use_scaling = 1;
-        config.options.scaled_width = outWidth;
-        config.options.scaled_height = outHeight;
+        width = std::max(1, width / reduce);
+        height = std::max(1, height / reduce);
     }
-    config.options.use_threads = 1;
-    QImage picture = NewPicture(kKind, outWidth, outHeight);
-    config.output.colorspace = kPremultipliedMode;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = picture.bits();
-    config.output.u.RGBA.stride = static_cast<int>(picture.bytesPerLine());
-    config.output.u.RGBA.size = static_cast<std::size_t>(picture.sizeInBytes());
-    const VP8StatusCode status = WebPDecode(data, size, &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK)
-        throw EPictureFormatError(kKind, StatusText(status));
-    if (config.input.has_alpha)
+    QImage picture = NewPicture(kKind, width, height);
+    DecodeInto(data, size, picture, 0, 0, width, height, reduce > 1);
+    if (features.has_alpha)
         ComposeOverBlack(picture, true);
     return picture;
 }
