@@ -124,9 +124,9 @@ void TSlideShow::ComposePreview(QImage& offscreen)
     if (taken && taken->DiskPath == diskPath && StillTheSameFile(taken->Identity, diskPath))
         PlayOutPreview(*taken, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight);
     else
-        PlayOutPreview(LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer, FSettings.AllFormats),
-                       offscreen,
-                       FSettings.PreviewWidth, FSettings.PreviewHeight);
+        PlayOutPreview(
+            LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer, FSettings.AllFormats),
+            offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight);
 }
 
 void TSlideShow::Shown()

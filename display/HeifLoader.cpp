@@ -162,8 +162,8 @@ TExifBlock FindHeifExif(const unsigned char* data, std::size_t size, bool)
         std::vector<unsigned char> item(itemSize);
         if (heif_image_handle_get_metadata(primary.get(), id, item.data()).code != heif_error_Ok)
             return block;
-        const std::uint64_t offset = std::uint64_t(item[0]) << 24 | std::uint64_t(item[1]) << 16 |
-                                     std::uint64_t(item[2]) << 8 | item[3];
+        const std::uint64_t offset =
+            std::uint64_t(item[0]) << 24 | std::uint64_t(item[1]) << 16 | std::uint64_t(item[2]) << 8 | item[3];
         if (offset > itemSize - 4)
             return block;
         block.Owned.assign(item.begin() + static_cast<std::ptrdiff_t>(4 + offset), item.end());

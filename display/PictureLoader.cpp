@@ -13,8 +13,8 @@ QImage DecodeJpeg(const std::string& shownPath, const std::string& diskPath, boo
     return LoadJpegPicture(shownPath, diskPath);
 }
 
-std::optional<QImage> DecodeJpegPreview(const std::string& shownPath, const std::string& diskPath,
-                                        TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool)
+std::optional<QImage> DecodeJpegPreview(const std::string& shownPath, const std::string& diskPath, TPixelBuffer* buffer,
+                                        std::optional<TFileIdentity>* identity, bool)
 {
     return LoadJpegPreview(shownPath, diskPath, buffer, identity);
 }

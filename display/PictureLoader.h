@@ -51,8 +51,7 @@ struct TPictureLoader {
     // identity, when given, receives the opened file's identity (empty when
     // it could not be opened), also when the decode then fails.
     std::optional<QImage> (*DecodePreview)(const std::string& shownPath, const std::string& diskPath,
-                                           TPixelBuffer* buffer, std::optional<TFileIdentity>* identity,
-                                           bool upright);
+                                           TPixelBuffer* buffer, std::optional<TFileIdentity>* identity, bool upright);
     // The EXIF orientation value (1..8) the caller turns a decoded picture by
     // when orientation is on; 1 for a kind that turns itself. Raises nothing.
     int (*Orientation)(const std::string& diskPath);

@@ -4,11 +4,7 @@
 #include <utility>
 
 TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, bool allFormats)
-    : FWidth(width),
-      FHeight(height),
-      FSizeMode(sizeMode),
-      FOrientation(orientation),
-      FAllFormats(allFormats),
+    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FAllFormats(allFormats),
       FThread([this] { Run(); })
 {
 }

@@ -66,8 +66,7 @@ bool TShowPictureLoad::Compose(QImage& composed, int sizeMode, const std::functi
 
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled, bool orientation,
-                                            bool allFormats)
+                                            const std::function<bool()>& cancelled, bool orientation, bool allFormats)
 {
     if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);

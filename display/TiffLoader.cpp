@@ -183,8 +183,8 @@ QImage DecodeTiff(const unsigned char* data, std::size_t size, bool, int reduce)
     // libtiff gives premultiplied A, B, G, R bytes: over black once opaque.
     for (std::uint64_t i = 0, n = std::uint64_t(width) * height; i < n; ++i) {
         const std::uint32_t abgr = raster[i];
-        raster[i] = qRgb(static_cast<int>(TIFFGetR(abgr)), static_cast<int>(TIFFGetG(abgr)),
-                         static_cast<int>(TIFFGetB(abgr)));
+        raster[i] =
+            qRgb(static_cast<int>(TIFFGetR(abgr)), static_cast<int>(TIFFGetG(abgr)), static_cast<int>(TIFFGetB(abgr)));
     }
     return picture;
 }

@@ -47,8 +47,7 @@ void WriteWholeSeeds(const std::string& folder, const char* extension,
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 7) {
-        std::fprintf(stderr, "usage: %s <jpeg folder> <bitmap folder> [<png> <webp> <heif> <tiff> folders]\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s <jpeg folder> <bitmap folder> [<png> <webp> <heif> <tiff> folders]\n", argv[0]);
         return 2;
     }
     if (argc == 7) {

@@ -274,7 +274,7 @@ struct TPictureExtension {
 };
 
 constexpr TPictureExtension kPictureExtensions[] = {
-    {".jpg", false}, {".bmp", false}, {".jpeg", true}, {".jpe", true},  {".png", true},  {".webp", true},
+    {".jpg", false}, {".bmp", false}, {".jpeg", true}, {".jpe", true}, {".png", true},  {".webp", true},
     {".heic", true}, {".heif", true}, {".avif", true}, {".tif", true}, {".tiff", true},
 };
 

@@ -55,11 +55,11 @@
 #include <png.h>
 #include <sched.h>
 #include <spawn.h>
-#include <webp/decode.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <webp/decode.h>
 
 extern char** environ;
 
@@ -433,9 +433,9 @@ int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool 
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
-    auto form = MakeForm(desktop, folder, programFolder,
-                         std::string("[DEF]\nTIME=20\nEFFECT=0\nPREVIEW=OFF\n") + (formats ? "FORMATS=ALL\n" : ""),
-                         ahead);
+    auto form =
+        MakeForm(desktop, folder, programFolder,
+                 std::string("[DEF]\nTIME=20\nEFFECT=0\nPREVIEW=OFF\n") + (formats ? "FORMATS=ALL\n" : ""), ahead);
     TStepCounter counter(*form);
     ProcessUntil([&] { return !form->Searching(); });
     QTest::keyClick(form.get(), Qt::Key_Space);  // pause
@@ -640,8 +640,7 @@ void DecodeAndFitBare(const std::string& path, TBareDecoder& decoder)
         if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height))
             std::exit(1);
         decoder.Picture.resize(std::size_t(width) * height * 4);
-        if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), decoder.Picture.data(), decoder.Picture.size(),
-                                width * 4))
+        if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), decoder.Picture.data(), decoder.Picture.size(), width * 4))
             std::exit(1);
         decoder.Fit(width, height);
         return;
@@ -676,8 +675,8 @@ int ChildBareKind(const std::string& folder, const std::string& extension, int s
 }
 
 // The 12MP JPEGs re-encoded by each kind's library, with the same camera
-// data: HEIC 4:2:0 as phones write it (x265, preset "fast", quality 80),
-// lossy WebP (quality 90) and PNG.
+// data: HEIC 4:2:0 with a 320 x 240 thumbnail as phones write it (x265,
+// preset "fast", quality 80), lossy WebP (quality 90) and PNG.
 void WriteKindSets(const std::string& root, int pictures)
 {
     std::vector<unsigned char> app1 = CameraExif();
@@ -702,6 +701,7 @@ void WriteKindSets(const std::string& root, int pictures)
             extras.Exif = exif;
             extras.FullChroma = false;
             extras.Preset = "fast";
+            extras.ThumbnailSide = 320;
             extras.Quality = std::string(kind.Extension) == ".heic" ? 80 : 90;
             const std::string extension = kind.Extension;
             const TBytes bytes = extension == ".heic"   ? HeifBytes(picture.width(), picture.height(), pattern, extras)
@@ -721,8 +721,8 @@ void MeasureTheKinds(const std::string& root, int pictures, int rounds)
     std::printf("\nFORMATS=ALL: the 12MP pictures as each kind, ms per picture at TIME 0, EFFECT 0, PREVIEW OFF\n"
                 "(bare: the library's decode + fit; ahead/no-ahead: the show with and without decode-ahead;\n"
                 "key: right arrow to presented for a picture decoded ahead, mean and max)\n");
-    std::printf("%-6s %8s %9s %9s %9s %7s %7s %8s %8s %9s\n", "kind", "file MB", "bare", "ahead", "no-ahead", "ahead/",
-                "no-ah/", "key", "key max", "ahead MB");
+    std::printf("%-6s %8s %9s %9s %9s %7s %7s %8s %8s\n", "kind", "file MB", "bare", "ahead", "no-ahead", "ahead/",
+                "no-ah/", "key", "key max");
     for (const auto& kind : Kinds) {
         const std::string folder = KindFolder(root, kind.Extension);
         double bytes = 0;
@@ -732,16 +732,27 @@ void MeasureTheKinds(const std::string& root, int pictures, int rounds)
         auto ahead = RunChild({"show", folder, "0", "1", steps, "0", "1"});
         auto plain = RunChild({"show", folder, "0", "0", steps, "0", "1"});
         auto key = RunChild({"key", folder, "1", "1", std::to_string(pictures * 2), "1"});
-        std::printf("%-6s %8.1f %9.1f %9.1f %9.1f %7.2f %7.2f %8.1f %8.1f %9.0f\n", kind.Name,
-                    bytes / pictures / 1e6, bare["ms"], ahead["ms"], plain["ms"], ahead["ms"] / bare["ms"],
-                    plain["ms"] / bare["ms"], key["ms"], key["max"], ahead["peak_mb"]);
+        std::printf("%-6s %8.1f %9.1f %9.1f %9.1f %7.2f %7.2f %8.1f %8.1f\n", kind.Name, bytes / pictures / 1e6,
+                    bare["ms"], ahead["ms"], plain["ms"], ahead["ms"] / bare["ms"], plain["ms"] / bare["ms"], key["ms"],
+                    key["max"]);
         std::fflush(stdout);
     }
+    // With PREVIEW on, the next picture's preview: HEIC's thumbnail, WebP's
+    // scaled decode, PNG's whole decode, JPEG's 1/8.
+    std::printf("PREVIEW ON, decode-ahead (ms per picture; ratio to PREVIEW OFF above):");
+    for (const auto& kind : Kinds) {
+        const std::string folder = KindFolder(root, kind.Extension);
+        auto off = RunChild({"show", folder, "0", "1", steps, "0", "1"});
+        auto on = RunChild({"show", folder, "1", "1", steps, "0", "1"});
+        std::printf(" %s %.1f (%.2f)", kind.Name, on["ms"], on["ms"] / off["ms"]);
+    }
+    std::printf("\n");
     const std::string heic = KindFolder(root, ".heic");
     auto one = RunChild({"bare-kind", heic, ".heic", steps, "1"});
     auto all = RunChild({"bare-kind", heic, ".heic", steps, "0"});
-    std::printf("HEIC 12MP (one HEVC image, not a grid of tiles) decode + fit: %.1f ms on 1 core, %.1f ms on %ld cores\n",
-                one["ms"], all["ms"], sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf(
+        "HEIC 12MP (one HEVC image, not a grid of tiles) decode + fit: %.1f ms on 1 core, %.1f ms on %ld cores\n",
+        one["ms"], all["ms"], sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
 }
 
@@ -914,8 +925,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--folder") == 0)
             root = argv[i + 1];
-        else if (std::strcmp(argv[i], "--only") == 0)
-        {
+        else if (std::strcmp(argv[i], "--only") == 0) {
             launchOnly = std::strcmp(argv[i + 1], "launch") == 0;
             formatsOnly = std::strcmp(argv[i + 1], "formats") == 0;
         }

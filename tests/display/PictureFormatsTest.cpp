@@ -109,8 +109,8 @@ void PutBig32(TBytes& bytes, std::size_t at, std::uint32_t value)
 std::size_t Find(const TBytes& bytes, const char* text, std::size_t from)
 {
     const std::string needle(text);
-    const auto at = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), needle.begin(),
-                                needle.end());
+    const auto at =
+        std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), needle.begin(), needle.end());
     return at == bytes.end() ? std::string::npos : std::size_t(at - bytes.begin());
 }
 
@@ -125,8 +125,8 @@ TBytes HugeHeader(const TKind& kind, TBytes bytes)
         PutBig32(bytes, 29, Crc32(bytes.data() + 12, 17));
     } else if (extension == ".webp") {
         // An extended header whose canvas is 65535 × 65535, before the picture.
-        TBytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
-                       0,   0,   0,   0,   0xFE, 0xFF, 0, 0xFE, 0xFF, 0};
+        TBytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E',  'B',  'P', 'V',  'P',  '8',
+                       'X', 10,  0,   0,   0, 0, 0, 0, 0,   0xFE, 0xFF, 0,   0xFE, 0xFF, 0};
         file.insert(file.end(), bytes.begin() + 12, bytes.end());
         const std::uint32_t riff = std::uint32_t(file.size() - 8);
         for (int i = 0; i < 4; ++i)
@@ -134,19 +134,29 @@ TBytes HugeHeader(const TKind& kind, TBytes bytes)
         return file;
     } else if (extension == ".heic") {
         // Every size property the file holds.
-        for (std::size_t ispe = Find(bytes, "ispe", 0); ispe != std::string::npos; ispe = Find(bytes, "ispe", ispe + 1)) {
+        for (std::size_t ispe = Find(bytes, "ispe", 0); ispe != std::string::npos;
+             ispe = Find(bytes, "ispe", ispe + 1)) {
             PutBig32(bytes, ispe + 8, 65535);
             PutBig32(bytes, ispe + 12, 65535);
         }
     } else {
         // A directory of its own: 65535 × 65535 RGB, one strip of one byte.
-        const std::uint16_t tags[][3] = {{256, 4, 65535}, {257, 4, 65535}, {258, 3, 8}, {259, 3, 1},
-                                         {262, 3, 2},     {273, 4, 8},     {277, 3, 3}, {278, 4, 65535},
-                                         {279, 4, 1}};
+        const std::uint16_t tags[][3] = {{256, 4, 65535}, {257, 4, 65535}, {258, 3, 8},     {259, 3, 1}, {262, 3, 2},
+                                         {273, 4, 8},     {277, 3, 3},     {278, 4, 65535}, {279, 4, 1}};
         TBytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
         for (const auto& tag : tags) {
-            const std::uint8_t entry[12] = {std::uint8_t(tag[0]), std::uint8_t(tag[0] >> 8), std::uint8_t(tag[1]), 0,
-                                            1, 0, 0, 0, std::uint8_t(tag[2]), std::uint8_t(tag[2] >> 8), 0, 0};
+            const std::uint8_t entry[12] = {std::uint8_t(tag[0]),
+                                            std::uint8_t(tag[0] >> 8),
+                                            std::uint8_t(tag[1]),
+                                            0,
+                                            1,
+                                            0,
+                                            0,
+                                            0,
+                                            std::uint8_t(tag[2]),
+                                            std::uint8_t(tag[2] >> 8),
+                                            0,
+                                            0};
             file.insert(file.end(), entry, entry + 12);
         }
         file.insert(file.end(), {0, 0, 0, 0});
@@ -210,6 +220,27 @@ TEST_F(PictureFormatsTest, WebpPreviewIsDecodedScaled)
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->size(), QSize(80, 60));
     ExpectQuadrants(*preview, {0, 0, 80, 60}, kStored, 16);
+}
+
+TEST_F(PictureFormatsTest, HeifPreviewIsItsThumbnailWhenLargeEnough)
+{
+    if (!CanWriteHeif())
+        GTEST_SKIP() << "libheif has no HEVC encoder";
+    const TPattern quadrants = QuadrantPattern(640, 480, RedRgb, GreenRgb, BlueRgb, WhiteRgb);
+    for (const int side : {320, 160}) {
+        SCOPED_TRACE(side);
+        TPictureExtras extras;
+        extras.ThumbnailSide = side;
+        const std::string path = Folder.File("thumbnail-" + std::to_string(side) + ".heic");
+        WriteBytes(path, HeifBytes(640, 480, quadrants, extras));
+        const std::optional<QImage> preview = LoadPreviewPicture(path, path, nullptr, nullptr, false, true);
+        ASSERT_TRUE(preview);
+        // 320 x 240 serves; 160 x 120 is too small for a preview box, so the
+        // picture itself is decoded.
+        EXPECT_EQ(preview->size(), side == 320 ? QSize(320, 240) : QSize(640, 480));
+        ExpectQuadrants(*preview, {0, 0, preview->width(), preview->height()}, kStored, 16);
+        EXPECT_EQ(LoadPicture(path, path, false, true).size(), QSize(640, 480));
+    }
 }
 
 TEST_F(PictureFormatsTest, AnimatedWebpShowsItsFirstFrame)
@@ -390,7 +421,7 @@ TEST(PictureFormatsFuzzRegressions, EveryInputLoadsOrFailsCleanly)
 TEST_F(PictureFormatsTest, TheSearchListsTheNewKindsOnlyWithEveryFormat)
 {
     const std::vector<std::string> always = {"a.jpg", "b.BMP"};
-    const std::vector<std::string> withAll = {"c.jpeg", "d.JPE", "e.png", "f.WebP", "g.heic",
+    const std::vector<std::string> withAll = {"c.jpeg", "d.JPE",  "e.png", "f.WebP", "g.heic",
                                               "h.HEIF", "i.avif", "j.tif", "k.TIFF"};
     for (const std::string& name : always) {
         EXPECT_TRUE(IsPictureName(name)) << name;
@@ -418,7 +449,7 @@ TEST_F(PictureFormatsTest, TheSearchListsTheNewKindsOnlyWithEveryFormat)
             found.push_back(list.Path(i).substr(Folder.Text().size()));
         std::vector<std::string> expected = {"a.jpg", "b.bmp"};
         if (all)
-            expected = {"a.jpg", "b.bmp", "c.jpeg", "d.jpe", "e.png", "f.webp",
+            expected = {"a.jpg",  "b.bmp",  "c.jpeg", "d.jpe", "e.png", "f.webp",
                         "g.heic", "h.heif", "i.avif", "j.tif", "k.tiff"};
         EXPECT_EQ(found, expected) << all;
     }
