@@ -30,6 +30,7 @@ struct TKind {
     std::function<TBytes(int, int, const TPattern&, const TPictureExtras&)> Write;
     int Tolerance;
     bool NeedsHeifEncoder = false;
+    bool Av1 = false;
 };
 
 const std::vector<TKind>& Kinds()
@@ -38,6 +39,13 @@ const std::vector<TKind>& Kinds()
         {".png", PngBytes, 0},
         {".webp", WebpBytes, 12},
         {".heic", HeifBytes, 14, true},
+        {".avif",
+         [](int width, int height, const TPattern& pattern, const TPictureExtras& extras) {
+             TPictureExtras av1 = extras;
+             av1.Av1 = true;
+             return HeifBytes(width, height, pattern, av1);
+         },
+         14, true, true},
         {".tif", TiffBytes, 0},
     };
     return kinds;
@@ -45,12 +53,12 @@ const std::vector<TKind>& Kinds()
 
 bool Skipped(const TKind& kind)
 {
-    if (!kind.NeedsHeifEncoder || CanWriteHeif())
+    if (!kind.NeedsHeifEncoder || CanWriteHeif(kind.Av1))
         return false;
-    // Without libheif's HEVC encoder there are no HEIF pictures to read; on
-    // the CI machine that is a fault of the machine's packages.
+    // Without libheif's HEVC or AV1 encoder there are no such pictures to
+    // read; on the CI machine that is a fault of the machine's packages.
     if (std::getenv("CI"))
-        ADD_FAILURE() << "libheif has no HEVC encoder";
+        ADD_FAILURE() << "libheif has no encoder for " << kind.Extension;
     return true;
 }
 
@@ -132,7 +140,7 @@ TBytes HugeHeader(const TKind& kind, TBytes bytes)
         for (int i = 0; i < 4; ++i)
             file[4 + std::size_t(i)] = std::uint8_t(riff >> (8 * i));
         return file;
-    } else if (extension == ".heic") {
+    } else if (extension == ".heic" || extension == ".avif") {
         // Every size property the file holds.
         for (std::size_t ispe = Find(bytes, "ispe", 0); ispe != std::string::npos;
              ispe = Find(bytes, "ispe", ispe + 1)) {
