@@ -44,8 +44,9 @@ struct TFrameRelease {
     void operator()(WebPIterator* frame) const { WebPDemuxReleaseIterator(frame); }
 };
 
-// Decodes the still WebP bitstream (data, size) into the width x height
-// rectangle at (x, y) of picture, premultiplied; reduce as DecodeWebp takes it.
+// Decodes a still bitstream, or an animation frame's, (data, size) into the
+// width x height rectangle at (x, y) of picture, premultiplied; scaled: the
+// bitstream is decoded scaled to that size.
 void DecodeInto(const std::uint8_t* data, std::size_t size, QImage& picture, int x, int y, int width, int height,
                 bool scaled)
 {
