@@ -1,7 +1,6 @@
 #include "HeifLoader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>

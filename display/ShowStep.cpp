@@ -1,7 +1,5 @@
 #include "ShowStep.h"
 
-#include "ExifLine.h"
-#include "ExifOrientation.h"
 #include "Geometry.h"
 #include "Orientation.h"
 

@@ -7,8 +7,6 @@
 #include "U_exif.h"
 
 #include <cerrno>
-#include <cstring>
-#include <new>
 
 namespace {
 
