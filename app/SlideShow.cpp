@@ -10,8 +10,9 @@ TSlideShow::TSlideShow(TPictureList& list, const TSlideShowSettings& settings, T
     : FList(list), FSettings(settings), FKeepAwake(std::move(keepAwake)), FExists(std::move(exists))
 {
     if (FSettings.DecodeAhead)
-        FPreparer = std::make_unique<TPicturePreparer>(FSettings.Width, FSettings.Height, FSettings.SizeMode,
-                                                       FSettings.Orientation, FSettings.PrepareHook);
+        FPreparer =
+            std::make_unique<TPicturePreparer>(FSettings.Width, FSettings.Height, FSettings.SizeMode,
+                                               FSettings.Orientation, FSettings.AllFormats, FSettings.PrepareHook);
 }
 
 TSlideShow::~TSlideShow() = default;
@@ -147,7 +148,7 @@ void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
     FSwappedThisStep = false;
     if (!FPreparer) {
         offscreen.fill(Qt::black);
-        TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
+        TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation, FSettings.AllFormats);
         PlayOutHeader(load.Picture(), lines);
         load.Compose(offscreen, FSettings.SizeMode);
         PlayOutPicture(load.Picture(), lines);
@@ -227,7 +228,7 @@ void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
         FPreparer->GiveBack(std::move(prepared->Picture.Composed));
     FPreparer->Prepare(targets);
     offscreen.fill(Qt::black);
-    TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation);
+    TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation, FSettings.AllFormats);
     PlayOutHeader(load.Picture(), lines);
     load.Compose(offscreen, FSettings.SizeMode);
     PlayOutPicture(load.Picture(), lines);
@@ -255,7 +256,8 @@ void TSlideShow::ComposePreview(QImage& offscreen)
                        FSettings.PreviewTop);
         identity = taken->Identity;
     } else {
-        const TShowPreview loaded = LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer);
+        const TShowPreview loaded =
+            LoadShowPreview(shownPath, diskPath, FSettings.Orientation, &FPreviewBuffer, FSettings.AllFormats);
         PlayOutPreview(loaded, offscreen, FSettings.PreviewWidth, FSettings.PreviewHeight, FSettings.PreviewLeft,
                        FSettings.PreviewTop);
         identity = loaded.Identity;

@@ -23,6 +23,7 @@ struct TSlideShowSettings {
     int SizeMode = 0;          // FSizeMode: 1 keeps small pictures at their size
     bool Preview = false;      // PREVIEW=ON: the next picture drawn small
     bool Orientation = false;  // ORIENTATION=ON: JPEGs shown upright
+    bool AllFormats = false;   // FORMATS=ALL: every kind the loader table has
     int Width = 0;             // the picture area, device pixels
     int Height = 0;
     int PreviewWidth = 0;  // the preview box, device pixels

@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 #include "Fitting.h"
 #include "PathText.h"
+#include "Settings.h"
 #include "U_Thread.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ std::string OnOneLine(const std::string& text)
 }  // namespace
 
 TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const std::string& fallbackFolder,
-                               bool installed)
+                               bool installed, bool allFormats)
 {
     TStartFolder start;
     start.Root = WithTrailingDelimiter(fallbackFolder);
@@ -71,7 +72,7 @@ TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const 
     }
     const bool isFile = IsRegularFile(argument);
     const std::string name = argument.substr(argument.rfind('/') + 1);
-    if (installed && isFile && IsPictureName(name)) {
+    if (installed && isFile && IsPictureName(name, allFormats)) {
         // The picture's folder as written, so that its path in the list is
         // the folder and the name as the search finds them.
         const std::string folder = argument.substr(0, argument.size() - name.size());
@@ -85,6 +86,11 @@ TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const 
     start.Notice =
         "pexaro: \"" + OnOneLine(argument) + "\" " + what + "; showing " + OnOneLine(start.Root) + " instead\n";
     return start;
+}
+
+bool ShowsAllFormats(const std::string& programFolder)
+{
+    return ReadSettings(programFolder + "pexaro.ini").FAllFormats;
 }
 
 std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home)

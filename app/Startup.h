@@ -32,9 +32,13 @@ struct TStartFolder {
 // takes it); for an installed program, a picture file's folder ("./" for a
 // bare name) starting at that picture; otherwise fallbackFolder, with a
 // notice naming the argument and the folder shown instead. No argument, or
-// an empty one, gives fallbackFolder without a notice.
+// an empty one, gives fallbackFolder without a notice. allFormats: a picture
+// is any name the search lists with FORMATS=ALL.
 TStartFolder ChooseStartFolder(const std::vector<std::string>& arguments, const std::string& fallbackFolder,
-                               bool installed);
+                               bool installed, bool allFormats = false);
+
+// Whether the pexaro.ini of programFolder (ending in "/") says FORMATS=ALL.
+bool ShowsAllFormats(const std::string& programFolder);
 
 // Appends "/" unless the text already ends in one.
 std::string WithTrailingDelimiter(const std::string& folder);

@@ -399,13 +399,13 @@ void TF_Form::FormCreate()
     setGeometry(QRect(origin, screen));
     Panel1->move(CentredOffset(width(), Panel1->width()), CentredOffset(height(), Panel1->height()));
 
-    FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder);
-
     FScrolling = false;
     FPercentage = 100;
     FEffect = 0;
 
     TSlideShowSettings show = ReadSettingsFile();
+    // Which names the search lists is a setting, so the search follows it.
+    FSearchThread = new TMyThread(false, PictureList.get(), FRootFolder, show.AllFormats);
 
     const TDevicePictureArea area = DevicePictureArea(screen.width(), screen.height(), ratio, FPercentage);
     // The slide show comes before the picture area's two bitmaps: a first
@@ -473,6 +473,7 @@ TSlideShowSettings TF_Form::ReadSettingsFile()
     show.Preview = settings.FPreview == 1;
     FSoundLoop = settings.FSoundLoop;
     show.Orientation = settings.FOrientation;
+    show.AllFormats = settings.FAllFormats;
     return show;
 }
 
@@ -953,6 +954,7 @@ void TF_Form::B_PrintClick()
     // A picture that cannot be loaded, or no printer, ends the handler here:
     // the dialog stays hidden and the show paused.
     FPrintDialog->SetOrientation(FSlideShow->Settings().Orientation);
+    FPrintDialog->SetAllFormats(FSlideShow->Settings().AllFormats);
     FPrintDialog->LoadPicture(picture->Shown, picture->Disk);
     FPrintDialog->ShowModal();
 }

@@ -138,12 +138,14 @@ int main(int argc, char** argv)
     // picture's folder from that picture on. Run from its own folder, the
     // program shows that folder, as it always has.
     const bool installed = IsInstalledProgram(executableFolder, kDesktopEntryId);
-    const TStartFolder start = ChooseStartFolder(arguments, installed ? pictures : executableFolder, installed);
-    std::fputs(start.Notice.c_str(), stderr);
     TFormOptions options;
+    options.ProgramFolder = ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    // Which files are pictures is a setting.
+    const TStartFolder start = ChooseStartFolder(arguments, installed ? pictures : executableFolder, installed,
+                                                 ShowsAllFormats(options.ProgramFolder));
+    std::fputs(start.Notice.c_str(), stderr);
     options.Arguments = {start.Root};
     options.StartPicture = start.StartPicture;
-    options.ProgramFolder = ChooseProgramFolder(executableFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     options.ScreenSaver = &screenSaver;
 
     int result = 0;

@@ -12,19 +12,36 @@ std::string BuildExifLine(const TExifLineFields& f)
            "ISO:" + f.IsoSpeed;
 }
 
-std::string ReadExifLine(const TRegularFile& file)
+namespace {
+
+std::string LineOf(const TExifSummary& summary)
+{
+    return BuildExifLine({summary.Maker, summary.Model, summary.DateTime, summary.MaxAperture, summary.ShutterSpeed,
+                          summary.MeteringMode, summary.Flash, summary.IsoSpeed});
+}
+
+}  // namespace
+
+std::string ReadExifLine(const TRegularFile& file, bool anySegment)
 {
     const TMappedFile image(file);
     if (image.Error() != 0)
         throw EReadError();
     TExifSummary summary;
-    const bool found = ReadExifFromBytes(image.Data(), image.Size(), summary);
+    const bool found = ReadExifFromBytes(image.Data(), image.Size(), summary, anySegment);
     if (image.Damaged())
         throw EReadError();
     if (!found)
         return {};
-    return BuildExifLine({summary.Maker, summary.Model, summary.DateTime, summary.MaxAperture, summary.ShutterSpeed,
-                          summary.MeteringMode, summary.Flash, summary.IsoSpeed});
+    return LineOf(summary);
+}
+
+std::string ExifLineOfTiff(const unsigned char* data, std::size_t size)
+{
+    TExifSummary summary;
+    if (!ReadExifFromTiff(data, size, summary))
+        return {};
+    return LineOf(summary);
 }
 
 QString ShowableLabelText(const std::string& text)

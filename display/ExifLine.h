@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class QString;
@@ -26,7 +27,15 @@ std::string BuildExifLine(const TExifLineFields& fields);
 // mapping of it, so that the line and the picture come from the same bytes.
 // Throws what ReadExif throws once the file is open (EReadError when it
 // cannot be mapped or was cut while it was read). Any thread.
-std::string ReadExifLine(const TRegularFile& file);
+// With anySegment, the EXIF segment of a JPEG is also found after a JFIF or
+// other application segment (ReadExifFromBytes).
+std::string ReadExifLine(const TRegularFile& file, bool anySegment = false);
+
+// The line of a block of TIFF data starting with its TIFF header (a HEIF
+// Exif item, a WebP EXIF chunk, a PNG eXIf chunk, a TIFF file), through the
+// same reader; empty when the block is too short. Throws what
+// ReadExifFromTiff throws.
+std::string ExifLineOfTiff(const unsigned char* data, std::size_t size);
 
 // A text for a label: UTF-8, with bytes that are not valid UTF-8 shown as
 // replacement characters rather than dropped.

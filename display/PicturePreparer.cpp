@@ -5,9 +5,10 @@
 #include <memory>
 #include <utility>
 
-TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, TWorkHook hook)
-    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FHook(std::move(hook)),
-      FThread([this] { Run(); })
+TPicturePreparer::TPicturePreparer(int width, int height, int sizeMode, bool orientation, bool allFormats,
+                                   TWorkHook hook)
+    : FWidth(width), FHeight(height), FSizeMode(sizeMode), FOrientation(orientation), FAllFormats(allFormats),
+      FHook(std::move(hook)), FThread([this] { Run(); })
 {
 }
 
@@ -251,27 +252,28 @@ void TPicturePreparer::Run()
                 if (FDraining.valid())
                     FDraining.wait();
                 FDraining = {};
-                preview = std::async(std::launch::async, [this, previewDone, shown = request.PreviewShownPath,
-                                                          disk = request.PreviewDiskPath, turn = FOrientation] {
-                    // Said under the lock, however the preview ends, so that
-                    // the worker waiting for it cannot miss it.
-                    struct TSayDone {
-                        TPicturePreparer& Preparer;
-                        bool& Done;
-                        ~TSayDone()
-                        {
-                            {
-                                const std::lock_guard lock(Preparer.FLock);
-                                Done = true;
-                            }
-                            Preparer.FChanged.notify_all();
-                        }
-                    } sayDone{*this, *previewDone};
-                    return LoadShowPreview(shown, disk, turn);
-                });
+                preview = std::async(std::launch::async,
+                                     [this, previewDone, shown = request.PreviewShownPath,
+                                      disk = request.PreviewDiskPath, turn = FOrientation, all = FAllFormats] {
+                                         // Said under the lock, however the preview ends, so that
+                                         // the worker waiting for it cannot miss it.
+                                         struct TSayDone {
+                                             TPicturePreparer& Preparer;
+                                             bool& Done;
+                                             ~TSayDone()
+                                             {
+                                                 {
+                                                     const std::lock_guard lock(Preparer.FLock);
+                                                     Done = true;
+                                                 }
+                                                 Preparer.FChanged.notify_all();
+                                             }
+                                         } sayDone{*this, *previewDone};
+                                         return LoadShowPreview(shown, disk, turn, nullptr, all);
+                                     });
             }
             picture = LoadShowPicture(request.ShownPath, request.DiskPath, FWidth, FHeight, FSizeMode,
-                                      std::move(bitmap), cancelled, FOrientation);
+                                      std::move(bitmap), cancelled, FOrientation, FAllFormats);
             if (preview.valid()) {
                 // The loaders cannot stop a preview: a dropped job leaves it
                 // to finish on its own, so that the worker is free at once for

@@ -61,8 +61,10 @@ public:
     using TWorkHook = std::function<void(const TPrepareRequest&)>;
 
     // Pictures are fitted into width × height with sizeMode as ComposePicture;
-    // with orientation on, JPEGs and previews the right way up.
-    TPicturePreparer(int width, int height, int sizeMode, bool orientation = false, TWorkHook hook = {});
+    // with orientation on, JPEGs and previews the right way up; allFormats as
+    // TShowPictureLoad takes it.
+    TPicturePreparer(int width, int height, int sizeMode, bool orientation = false, bool allFormats = false,
+                     TWorkHook hook = {});
     // Cancels any work (a decode stops at its next band or read) and joins
     // the thread.
     ~TPicturePreparer();
@@ -127,6 +129,7 @@ private:
     const int FHeight;
     const int FSizeMode;
     const bool FOrientation;
+    const bool FAllFormats;
     const TWorkHook FHook;
 
     mutable std::mutex FLock;

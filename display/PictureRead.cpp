@@ -1,5 +1,7 @@
 #include "PictureRead.h"
 
+#include "ExifLine.h"
+
 #include <QImage>
 
 #include <new>
@@ -35,4 +37,10 @@ QImage TPixelBuffer::Image(int width, int height)
 std::size_t TPixelBuffer::Capacity() const
 {
     return FSize;
+}
+
+std::string TPictureRead::ExifLine(bool anySegment) const
+{
+    const TRegularFile* file = File();
+    return file ? ReadExifLine(*file, anySegment) : std::string();
 }

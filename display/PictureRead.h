@@ -76,6 +76,11 @@ public:
     // is held.
     virtual const TRegularFile* File() const = 0;
 
+    // The EXIF line of a kind with camera data, after a passed header check:
+    // by default the JPEG reader's over File() (anySegment as ReadExifLine
+    // takes it), empty when no file is held. Throws the EXIF reader's errors.
+    virtual std::string ExifLine(bool anySegment) const;
+
     // The decode, once, after a passed header check: fits the picture at full
     // size into composed, a black bitmap of the picture area's size, with
     // sizeMode as ComposePicture does; with orientation on, a kind that

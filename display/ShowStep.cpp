@@ -1,7 +1,5 @@
 #include "ShowStep.h"
 
-#include "ExifLine.h"
-#include "ExifOrientation.h"
 #include "Geometry.h"
 #include "Orientation.h"
 
@@ -20,11 +18,12 @@ bool WithoutCameraData(TPictureKind kind)
 
 }  // namespace
 
-TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation)
+TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation,
+                                   bool allFormats)
     : FOrientation(orientation)
 {
     FPicture.DiskPath = diskPath;
-    FPicture.Kind = PictureKindOf(shownPath);
+    FPicture.Kind = PictureKindOf(shownPath, allFormats);
     const TPictureLoader* loader = PictureLoaderOf(FPicture.Kind);
     if (!loader)
         return;
@@ -34,10 +33,9 @@ TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::stri
     if (!FPicture.HeaderRead || !loader->CameraData)
         return;
     try {
-        // An empty file passes the header read with nothing read and holds no
+        // An empty JPEG passes the header read with nothing read and holds no
         // file; it has no camera data either, and its failure is the decoder's.
-        if (const TRegularFile* file = FRead->File())
-            FPicture.ExifLine = ReadExifLine(*file);
+        FPicture.ExifLine = FRead->ExifLine(allFormats);
     } catch (...) {
         FPicture.ExifError = std::current_exception();
     }
@@ -66,12 +64,12 @@ bool TShowPictureLoad::Compose(QImage& composed, int sizeMode, const std::functi
 
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled, bool orientation)
+                                            const std::function<bool()>& cancelled, bool orientation, bool allFormats)
 {
     if (composed.size() != QSize(width, height) || composed.format() != QImage::Format_RGB32 || !composed.isDetached())
         composed = QImage(width, height, QImage::Format_RGB32);
     FillRect(composed, {0, 0, width, height}, kBlack);
-    TShowPictureLoad load(shownPath, diskPath, orientation);
+    TShowPictureLoad load(shownPath, diskPath, orientation, allFormats);
     if (!load.Compose(composed, sizeMode, cancelled))
         return std::nullopt;
     TShowPicture result = std::move(load.Picture());
@@ -80,15 +78,14 @@ std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const 
 }
 
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation,
-                             TPixelBuffer* buffer)
+                             TPixelBuffer* buffer, bool allFormats)
 {
     TShowPreview result;
     result.DiskPath = diskPath;
-    const TPictureLoader* loader = PictureLoaderOf(shownPath);
-    if (orientation && loader && loader->CameraData)
-        result.Orientation = ReadOrientation(diskPath);
+    if (orientation)
+        result.Orientation = PictureOrientation(shownPath, diskPath, allFormats);
     try {
-        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity);
+        result.Picture = LoadPreviewPicture(shownPath, diskPath, buffer, &result.Identity, orientation, allFormats);
     } catch (...) {
         result.Picture.reset();
     }

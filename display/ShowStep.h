@@ -67,8 +67,11 @@ public:
     // header read) and, for a kind with camera data, the EXIF line from the
     // same open file (its reader's error kept); a bitmap is read in the second
     // half, and an unknown extension reads nothing, as a JPEG whose header
-    // failed.
-    TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false);
+    // failed. allFormats (FORMATS=ALL): the kinds beyond ".jpg" and ".bmp"
+    // are read too, and a JPEG's EXIF segment is also found after other
+    // application segments.
+    TShowPictureLoad(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
+                     bool allFormats = false);
     ~TShowPictureLoad();
     TShowPictureLoad(const TShowPictureLoad&) = delete;
     TShowPictureLoad& operator=(const TShowPictureLoad&) = delete;
@@ -96,16 +99,18 @@ private:
 // Returns nothing when cancelled returned true. Any thread; touches no widget.
 std::optional<TShowPicture> LoadShowPicture(const std::string& shownPath, const std::string& diskPath, int width,
                                             int height, int sizeMode, QImage composed,
-                                            const std::function<bool()>& cancelled = {}, bool orientation = false);
+                                            const std::function<bool()>& cancelled = {}, bool orientation = false,
+                                            bool allFormats = false);
 
 // Loads the preview at shownPath/diskPath as a show step does; an error
 // sets the failed flag and is not raised.
-// With orientation on, the orientation tag of a kind with camera data (a
-// JPEG) is read too. buffer, when
+// With orientation on, the orientation of a kind with camera data is read
+// too (its row's), and a kind that turns itself is decoded upright. buffer, when
 // given, holds the decoded pixels (valid until its next use); without one
 // the preview owns them and may leave the thread.
+// allFormats as TShowPictureLoad takes it.
 TShowPreview LoadShowPreview(const std::string& shownPath, const std::string& diskPath, bool orientation = false,
-                             TPixelBuffer* buffer = nullptr);
+                             TPixelBuffer* buffer = nullptr, bool allFormats = false);
 
 // Whether the file at diskPath is now the very file identity was taken from;
 // false when there was none.

@@ -8,10 +8,15 @@ set(PEXARO_DISPLAY_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FileIdentity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Fitting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeifLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JpegLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Orientation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PicturePreparer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureRead.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PngLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShowStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TiffLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WebpLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WholePicture.cpp
 )

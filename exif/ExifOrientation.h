@@ -33,3 +33,9 @@ int ReadOrientation(const TRegularFile& file) noexcept;
 // entry with tag 0x0112 decides: with type SHORT (or LONG) and a count of 1
 // it gives its value, otherwise it counts as damaged.
 int ReadOrientationFromBytes(const unsigned char* data, std::size_t size) noexcept;
+
+// The orientation tag of IFD0 in a block of TIFF data (not owned, read only)
+// that starts with its TIFF header, every offset counting from there: a PNG's
+// eXIf chunk, a WebP's EXIF chunk, a TIFF file itself. Results as above;
+// nothing outside the block is read.
+int ReadOrientationFromTiff(const unsigned char* data, std::size_t size) noexcept;

@@ -1,6 +1,7 @@
 #include "U_exif.h"
 
 #include "FileAccess.h"
+#include "JpegSegments.h"
 #include "TiffBytes.h"
 #include "Utf8OrCp932.h"
 
@@ -501,7 +502,7 @@ void OpenPicture(const std::string& path, TRegularFile& file)
 
 }  // namespace
 
-bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary)
+bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary, bool anySegment)
 {
     summary = TExifSummary{};
     TFileImage image(data, size);
@@ -516,15 +517,40 @@ bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary
         return false;
 
     const unsigned char* marker = image.At(soi + 2, 2);
-    if (marker[0] != 0xFF || marker[1] != 0xE1)
-        return false;
+    std::uint64_t tiffBase = soi + kTiffHeaderOffset;
+    if (marker[0] != 0xFF || marker[1] != 0xE1) {
+        if (!anySegment)
+            return false;
+        const std::optional<TTiffData> tiff = FindExifTiffData(TTiffBytes(data, size), soi);
+        if (!tiff)
+            return false;
+        tiffBase = tiff->Begin;
+    }
 
-    const std::uint64_t tiffBase = soi + kTiffHeaderOffset;
     const unsigned char* byteOrder = image.At(tiffBase, 2);
     image.SetBigEndian(byteOrder[0] == 'M' && byteOrder[1] == 'M');
     const std::uint32_t ifd0Offset = image.Read32(tiffBase + 4);
 
     TDirectoryWalk(image, tiffBase, summary).Run(ifd0Offset);
+    return true;
+}
+
+bool ReadExifFromTiff(const unsigned char* data, std::size_t size, TExifSummary& summary)
+{
+    summary = TExifSummary{};
+    // A byte order and an IFD0 offset, at least.
+    if (!data || size < 8)
+        return false;
+    TFileImage image(data, size);
+    image.SetBigEndian(data[0] == 'M' && data[1] == 'M');
+    // A block ends where its container says, often right after the last
+    // directory's next-directory link, so the walk's next step can lie past
+    // its end: that end is the end of the walk, with what it found.
+    try {
+        const std::uint32_t ifd0Offset = image.Read32(4);
+        TDirectoryWalk(image, 0, summary).Run(ifd0Offset);
+    } catch (const EReadError&) {
+    }
     return true;
 }
 

@@ -56,7 +56,19 @@ bool ReadExif(const std::string& path, std::string& Maker, std::string& Model, s
 // owned, read only). Empties `summary` first; returns as ReadExif after its
 // extension check. Throws EReadError when a read would leave the image;
 // `summary` then keeps the fields stored before the failure.
-bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary);
+// With anySegment, a file whose first segment is not APP1 (a JFIF APP0, or
+// another application segment) is also read when an APP1 segment carrying
+// "Exif\0\0" follows among the segments before the picture data, its TIFF
+// header then the base; without, only an APP1 directly after SOI counts.
+bool ReadExifFromBytes(const unsigned char* data, std::size_t size, TExifSummary& summary, bool anySegment = false);
+
+// The same walk over a block of TIFF data that starts with its TIFF header
+// (the base of every offset): a HEIF Exif item, a WebP EXIF chunk, a PNG eXIf
+// chunk, a TIFF file itself. Empties summary first; returns true once the
+// walk has run (false for a block too short for a TIFF header). A read that
+// would leave the block ends the walk, keeping the fields stored before it:
+// such blocks often end right after their last directory.
+bool ReadExifFromTiff(const unsigned char* data, std::size_t size, TExifSummary& summary);
 
 // Formats `value` in the general format with at most 15 significant digits:
 // no trailing zeros, no point for whole numbers, "." as the point, "-" for

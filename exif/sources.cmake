@@ -2,6 +2,8 @@
 # fuzzers (fuzz/CMakeLists.txt) both build from.
 set(PEXARO_EXIF_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ExifOrientation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JpegSegments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JpegSegments.h
   ${CMAKE_CURRENT_LIST_DIR}/TiffBytes.h
   ${CMAKE_CURRENT_LIST_DIR}/U_exif.cpp
 )

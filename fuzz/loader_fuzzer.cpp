@@ -1,9 +1,11 @@
 #include "PictureLoader.h"
+#include "ShowStep.h"
 
 #include <QImage>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <sys/mman.h>
@@ -12,7 +14,9 @@
 // The picture loaders read files, so each input becomes the contents of one
 // in-memory file (memfd), opened by its /proc path as any picture is.
 // PEXARO_FUZZ_MODE picks what is done with it: 1 the JPEG header read, 2 the
-// full decode, 3 the 1/8 decode into a reused buffer, 4 the bitmap loader.
+// full decode, 3 the 1/8 decode into a reused buffer, 4 the bitmap loader,
+// 5 to 8 the PNG, WebP, HEIF and TIFF loaders: the EXIF line, then the whole
+// picture (an input of even length) or the preview (odd length).
 // Any input must end in a picture or in one of the program's own errors;
 // a crash, a hang, a sanitizer report or memory beyond -rss_limit_mb is a
 // finding.
@@ -77,14 +81,47 @@ void FuzzBitmap()
     }
 }
 
+// The loader of the kind named by extension, as a show step with every
+// format on reads it.
+void FuzzWhole(const char* extension)
+{
+    const std::string shown = std::string("/fuzz/picture") + extension;
+    // The header check and the EXIF line keep their errors, never throw.
+    const TShowPictureLoad load(shown, InputPath(), true, true);
+    try {
+        CheckImage(LoadPicture(shown, InputPath(), true, true));
+    } catch (const EPexaroError&) {
+    }
+}
+
+void FuzzWholePreview(const char* extension)
+{
+    const std::string shown = std::string("/fuzz/picture") + extension;
+    try {
+        const std::optional<QImage> preview = LoadPreviewPicture(shown, InputPath(), nullptr, nullptr, true, true);
+        if (!preview)
+            __builtin_trap();
+        CheckImage(*preview);
+    } catch (const EPexaroError&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     WriteInput(data, size);
-    if (PEXARO_FUZZ_MODE == 4)
+    constexpr const char* kWholeKinds[] = {".png", ".webp", ".heic", ".tif"};
+    if (PEXARO_FUZZ_MODE == 4) {
         FuzzBitmap();
-    else
+    } else if (PEXARO_FUZZ_MODE >= 5) {
+        const char* extension = kWholeKinds[PEXARO_FUZZ_MODE - 5];
+        if (size % 2 == 0)
+            FuzzWhole(extension);
+        else
+            FuzzWholePreview(extension);
+    } else {
         FuzzJpeg(PEXARO_FUZZ_MODE);
+    }
     return 0;
 }

@@ -1,19 +1,71 @@
 #include "Fixtures.h"
+#include "PictureWriters.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Writes the seed corpora of the picture loaders' fuzz targets into the two
+namespace {
+
+// Seeds of the kinds decoded whole, into folder: plain, with alpha, with
+// camera data and an orientation, and cut short; each kind through its own
+// library's encoder.
+void WriteWholeSeeds(const std::string& folder, const char* extension,
+                     const std::function<TBytes(int, int, const TPattern&, const TPictureExtras&)>& write,
+                     const std::vector<std::pair<std::string, TBytes>>& more = {})
+{
+    const TPattern photo = PhotoPattern(24, 16);
+    TPictureExtras alpha;
+    alpha.Alpha = [](int x, int y) { return (x * 16 + y * 8) % 256; };
+    TPictureExtras camera;
+    camera.Exif = CameraExifTiff("Canon", "EOS", 6);
+    camera.Make = "Canon";
+    camera.Model = "EOS";
+    camera.Orientation = 6;
+    std::vector<std::pair<std::string, TBytes>> seeds = {
+        {"plain", write(24, 16, photo, {})},
+        {"alpha", write(24, 16, photo, alpha)},
+        {"camera", write(24, 16, photo, camera)},
+    };
+    const TBytes plain = seeds.front().second;
+    seeds.push_back({"cut", TBytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2))});
+    seeds.insert(seeds.end(), more.begin(), more.end());
+    for (const auto& [name, bytes] : seeds)
+        WriteBytes(folder + "/seed-" + name + extension, bytes);
+}
+
+}  // namespace
+
+// Writes the seed corpora of the picture loaders' fuzz targets into the
 // folders given: small JPEGs of every coding the decoder meets and bitmaps of
 // every layout the BMP reader meets, each with damaged and oversized
-// variants.
+// variants; then, when four more folders are given, PNG, WebP, HEIF and TIFF
+// pictures.
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <jpeg corpus folder> <bitmap corpus folder>\n", argv[0]);
+    if (argc != 3 && argc != 7) {
+        std::fprintf(stderr, "usage: %s <jpeg folder> <bitmap folder> [<png> <webp> <heif> <tiff> folders]\n", argv[0]);
         return 2;
+    }
+    if (argc == 7) {
+        WriteWholeSeeds(argv[3], ".png", PngBytes);
+        TPictureExtras lossless;
+        lossless.Lossless = true;
+        WriteWholeSeeds(argv[4], ".webp", WebpBytes,
+                        {{"lossless", WebpBytes(24, 16, PhotoPattern(24, 16), lossless)},
+                         {"animated", AnimatedWebpBytes(16, 8, PhotoPattern(16, 8), PhotoPattern(16, 8, 2))}});
+        if (CanWriteHeif()) {
+            std::vector<std::pair<std::string, TBytes>> avif;
+            TPictureExtras av1;
+            av1.Av1 = true;
+            if (CanWriteHeif(true))
+                avif.push_back({"avif", HeifBytes(24, 16, PhotoPattern(24, 16), av1)});
+            WriteWholeSeeds(argv[5], ".heic", HeifBytes, avif);
+        }
+        WriteWholeSeeds(argv[6], ".tif", TiffBytes);
     }
     const std::string jpegs = argv[1];
     const std::string bitmaps = argv[2];

@@ -254,7 +254,7 @@ void TF_Print::LoadPicture(const std::string& shownPath, const std::string& disk
     // Errors of every step reach the caller, including those raised by the
     // edits' change notifications on the way.
     TNestedHandler nested(FHandlerDepth);
-    FPrintBitmap = ::LoadPicture(shownPath, diskPath, FOrientation);
+    FPrintBitmap = ::LoadPicture(shownPath, diskPath, FOrientation, FAllFormats);
     try {
         MeasurePage();
         SetInitialSize();

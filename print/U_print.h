@@ -48,6 +48,8 @@ public:
     // does and the sizes follow its upright proportions. Off (the default)
     // prints every picture as stored. Takes effect at the next LoadPicture.
     void SetOrientation(bool on) { FOrientation = on; }
+    // With FORMATS=ALL, the kinds beyond ".jpg" and ".bmp" are printed too.
+    void SetAllFormats(bool on) { FAllFormats = on; }
 
     // Shows the dialog modally, centred on the screen; returns when it closes.
     void ShowModal();
@@ -128,6 +130,7 @@ private:
     int FPreviewScale = 1;
     bool FCoupling = false;
     bool FOrientation = false;
+    bool FAllFormats = false;
     // Handlers running now: only the outermost one reports an error, so that
     // an error raised in a change notification ends the handler that set the
     // value, as it would when the event loop had called that handler alone.

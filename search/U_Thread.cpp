@@ -54,7 +54,10 @@ struct TDirCloser {
 // flag is looked at between entries.
 class TWalker {
 public:
-    TWalker(TPictureList& list, const std::atomic<bool>& stop) : FList(list), FStop(stop) {}
+    TWalker(TPictureList& list, const std::atomic<bool>& stop, bool allFormats)
+        : FList(list), FStop(stop), FAllFormats(allFormats)
+    {
+    }
     ~TWalker();
 
     void Walk(const std::string& root);
@@ -68,6 +71,7 @@ private:
 
     TPictureList& FList;
     const std::atomic<bool>& FStop;
+    const bool FAllFormats;
     std::vector<TFrame> FStack;
     // Every folder entered in this walk, by device and inode.
     std::set<std::pair<dev_t, ino_t>> FWalked;
@@ -179,7 +183,7 @@ void TWalker::Enter(TFileDescriptor fd, bool throughLink)
         default: continue;
         }
         // Devices, pipes and sockets are never listed: opening a pipe would block the show.
-        if (!isFolder && !(isFile && IsPictureName(FName)))
+        if (!isFolder && !(isFile && IsPictureName(FName, FAllFormats)))
             continue;
         hasFolders |= isFolder;
         const TKind kind = !isFolder ? TKind::Picture : isLink ? TKind::LinkedFolder : TKind::Folder;
@@ -260,13 +264,32 @@ void TWalker::Pop()
 
 }  // namespace
 
-bool IsPictureName(const std::string& name)
+namespace {
+
+// The extensions the search lists: the first two always, the others only
+// with every format on.
+struct TPictureExtension {
+    const char* Extension;
+    bool AllFormatsOnly;
+};
+
+constexpr TPictureExtension kPictureExtensions[] = {
+    {".jpg", false}, {".bmp", false}, {".jpeg", true}, {".jpe", true}, {".png", true},  {".webp", true},
+    {".heic", true}, {".heif", true}, {".avif", true}, {".tif", true}, {".tiff", true},
+};
+
+}  // namespace
+
+bool IsPictureName(const std::string& name, bool allFormats)
 {
-    return HasExtension(name, ".jpg") || HasExtension(name, ".bmp");
+    for (const TPictureExtension& row : kPictureExtensions)
+        if ((allFormats || !row.AllFormatsOnly) && HasExtension(name, row.Extension))
+            return true;
+    return false;
 }
 
-TMyThread::TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder)
-    : FList(list), FRootFolder(rootFolder)
+TMyThread::TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder, bool allFormats)
+    : FList(list), FRootFolder(rootFolder), FAllFormats(allFormats)
 {
     if (!createSuspended)
         start();
@@ -290,7 +313,7 @@ void TMyThread::Execute()
 
 void TMyThread::SearchFolder(const std::string& folder)
 {
-    TWalker walker(*FList, FStopRequested);
+    TWalker walker(*FList, FStopRequested, FAllFormats);
     if (!folder.empty() && folder.back() != '/')
         walker.Walk(folder + "/");
     else

@@ -7,8 +7,10 @@
 
 class TPictureList;
 
-// Whether the search lists a file of this name: ".jpg" or ".bmp", any case.
-bool IsPictureName(const std::string& name);
+// Whether the search lists a file of this name: ".jpg" or ".bmp", any case;
+// with allFormats (FORMATS=ALL) also ".jpeg", ".jpe", ".png", ".webp",
+// ".heic", ".heif", ".avif", ".tif" and ".tiff", any case.
+bool IsPictureName(const std::string& name, bool allFormats = false);
 
 // The picture search: walks a folder tree on its own thread and fills the
 // picture list with every ".jpg" and ".bmp" file (any case) found in it.
@@ -17,7 +19,8 @@ public:
     // Keeps list (not owned; it must outlive this object) and rootFolder (ending
     // in "/"), clears the finished flag, and starts the thread at once unless
     // createSuspended (then start() starts it).
-    TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder);
+    // allFormats as IsPictureName takes it.
+    TMyThread(bool createSuspended, TPictureList* list, const std::string& rootFolder, bool allFormats = false);
 
     // Asks the walk to stop (RequestStop) and waits until the thread has ended,
     // which takes at most the time between two entries of the walk, or the
@@ -54,6 +57,7 @@ protected:
 private:
     TPictureList* FList;
     std::string FRootFolder;
+    bool FAllFormats;
     std::atomic<bool> FSearchDone{false};
     std::atomic<bool> FStopRequested{false};
 };

@@ -281,5 +281,6 @@ TSettings ReadSettings(const std::string& iniPath)
     settings.FPreview = ReadText(section, "PREVIEW", "OFF") == "ON" ? 1 : 0;
     settings.FSoundLoop = ReadText(section, "SOUND_LOOP", "ON") == "ON";
     settings.FOrientation = ReadText(section, "ORIENTATION", "OFF") == "ON";
+    settings.FAllFormats = ReadText(section, "FORMATS", "") == "ALL";
     return settings;
 }

@@ -21,6 +21,10 @@ struct TSettings {
     // Opt-in: JPEGs are shown and printed the right way up as their EXIF
     // orientation tag says; off keeps every picture as stored.
     bool FOrientation = false;
+    // Opt-in: FORMATS=ALL adds .jpeg, .jpe, PNG, WebP, HEIF/AVIF and TIFF to
+    // the search, the show, the preview and printing, and a JPEG's EXIF
+    // segment is found after other segments; off keeps .jpg and .bmp alone.
+    bool FAllFormats = false;
 
     bool operator==(const TSettings&) const = default;
 };

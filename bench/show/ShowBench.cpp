@@ -6,13 +6,15 @@
 // picture, in a window of this program's and from the real program's start
 // to its picture on an X server's screen (on all cores and on cores 0 and 1);
 // peak memory; and with ORIENTATION=ON, the 12MP pictures tagged to
-// be turned (orientation 6, 3 and 8) against the same pictures untagged.
-// Camera-like JPEGs are generated first.
+// be turned (orientation 6, 3 and 8) against the same pictures untagged;
+// with FORMATS=ALL, the 12MP pictures as HEIC, WebP and PNG beside the JPEGs,
+// against each library's bare decode + fit, and HEIC's decode on one core
+// and on all. Camera-like JPEGs are generated first.
 //
 // Every measurement runs in a child process of its own (this program with
 // --child ...), so that each peak-memory figure is that measurement's alone.
 //
-// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch|keys|show|area]
+// Usage: show_bench [--pictures N] [--rounds R] [--folder DIR] [--only launch|keys|show|area|formats]
 //                   [--area WxH] [--scale R]
 // (--only launch: only the two launch-to-first-picture figures; keys: only
 // the arrow keys; show: only ms per picture, without the turned pictures;
@@ -21,13 +23,15 @@
 // compare between areas. --area: the window's logical size, 1920x1080 by
 // default; --scale: the screen's device-pixel ratio through QT_SCALE_FACTOR,
 // so that --area 1920x1080 --scale 2 and --area 3840x2160 both show on
-// 3840 x 2160 device pixels.)
+// 3840 x 2160 device pixels. formats: only the other kinds' figures, FORMATS=ALL.)
 
 #include "Controls.h"
 #include "Desktop.h"
 #include "ExifOrientation.h"
 #include "LaunchProbe.h"
 #include "PictureList.h"
+#include "PictureLoader.h"
+#include "PictureWriters.h"
 #include "SlideShow.h"
 #include "U_Form.h"
 
@@ -55,11 +59,15 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <libheif/heif.h>
+#include <png.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <webp/decode.h>
 
 extern char** environ;
 
@@ -269,11 +277,11 @@ std::string TurnedFolder(const std::string& root, int value)
     return root + "/12MP-orientation-" + std::to_string(value);
 }
 
-std::vector<std::string> PicturesIn(const std::string& folder)
+std::vector<std::string> PicturesIn(const std::string& folder, const std::string& extension = ".jpg")
 {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".jpg")
+        if (entry.path().extension() == extension)
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -321,31 +329,35 @@ struct TBareDecoder {
         std::fclose(in);
     }
 
-    // Nearest-neighbour stretch of Picture into (left, top, right, bottom) of the area.
-    void Stretch(int pw, int ph, int left, int top, int right, int bottom)
+    // Nearest-neighbour stretch of the pw x ph 32-bit pixels at pixels, rows
+    // stride bytes apart, into (left, top, right, bottom) of the area.
+    void Stretch(const unsigned char* pixels, std::size_t stride, int pw, int ph, int left, int top, int right,
+                 int bottom)
     {
         const int rw = right - left, rh = bottom - top;
         std::vector<int> columns(rw);
         for (int dx = 0; dx < rw; ++dx)
             columns[dx] = int(std::int64_t(dx) * pw / rw);
-        const auto* source = reinterpret_cast<const std::uint32_t*>(Picture.data());
         for (int dy = 0; dy < rh; ++dy) {
-            const std::uint32_t* in = source + std::size_t(std::int64_t(dy) * ph / rh) * pw;
+            const auto* in =
+                reinterpret_cast<const std::uint32_t*>(pixels + std::size_t(std::int64_t(dy) * ph / rh) * stride);
             std::uint32_t* out = Area.data() + std::size_t(top + dy) * DeviceWidth + left;
             for (int dx = 0; dx < rw; ++dx)
                 out[dx] = in[columns[dx]];
         }
     }
 
-    void Fit(int pw, int ph)
+    void Fit(int pw, int ph) { FitPixels(Picture.data(), std::size_t(pw) * 4, pw, ph); }
+
+    void FitPixels(const unsigned char* pixels, std::size_t stride, int pw, int ph)
     {
         std::fill(Area.begin(), Area.end(), 0xFF000000u);
         if (double(pw) / ph > double(DeviceWidth) / DeviceHeight) {
             const int h = int(std::int64_t(DeviceWidth) * ph / pw);
-            Stretch(pw, ph, 0, (DeviceHeight - h) / 2, DeviceWidth - 1, (DeviceHeight + h) / 2);
+            Stretch(pixels, stride, pw, ph, 0, (DeviceHeight - h) / 2, DeviceWidth - 1, (DeviceHeight + h) / 2);
         } else {
             const int w = int(std::int64_t(DeviceHeight) * pw / ph);
-            Stretch(pw, ph, (DeviceWidth - w) / 2, 0, (DeviceWidth + w) / 2, DeviceHeight - 1);
+            Stretch(pixels, stride, pw, ph, (DeviceWidth - w) / 2, 0, (DeviceWidth + w) / 2, DeviceHeight - 1);
         }
     }
 };
@@ -417,15 +429,16 @@ int ShownWidth(const QImage& shown)
     return int(std::count_if(row, row + shown.width(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
 }
 
-// --child show FOLDER PREVIEW AHEAD STEPS [ORIENTATION]: ms per picture of the
-// running show.
-int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps, bool orientation)
+// --child show FOLDER PREVIEW AHEAD STEPS [ORIENTATION [FORMATS]]: ms per
+// picture of the running show.
+int ChildShow(int argc, char** argv, const std::string& folder, bool preview, bool ahead, int steps, bool orientation,
+              bool formats)
 {
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
     const std::string ini = std::string("[DEF]\nTIME=0\nEFFECT=0\nPREVIEW=") + (preview ? "ON" : "OFF") + "\n" +
-                            (orientation ? "ORIENTATION=ON\n" : "");
+                            (orientation ? "ORIENTATION=ON\n" : "") + (formats ? "FORMATS=ALL\n" : "");
     auto form = MakeForm(desktop, folder, programFolder, ini, ahead);
     TStepCounter counter(*form);
     // The first round brings the files into the page cache and the buffers up.
@@ -455,19 +468,22 @@ Qt::Key KeyNamed(const std::string& name)
     return Qt::Key_Right;
 }
 
-// --child key FOLDER AHEAD WAIT PRESSES [KEY]: an arrow key (right, left, up,
+// --child key FOLDER AHEAD WAIT PRESSES [KEY] [FORMATS]: an arrow key (right, left, up,
 // down) on a paused show, timed from the key's release to the handler's
 // return (the new picture presented). WAIT: with decode-ahead, each press
 // waits until everything the show asked to have prepared is ready (without
-// it, 300 ms); otherwise the keys follow each other at once.
+// it, 300 ms); otherwise the keys follow each other at once. FORMATS: 1 for
+// FORMATS=ALL.
 int ChildKey(int argc, char** argv, const std::string& folder, bool ahead, bool waitForPrepared, int presses,
-             const std::string& keyName)
+             const std::string& keyName, bool formats)
 {
     const Qt::Key key = KeyNamed(keyName);
     QApplication application(argc, argv);
     TQuietDesktop desktop;
     const std::string programFolder = TempProgramFolder();
-    auto form = MakeForm(desktop, folder, programFolder, "[DEF]\nTIME=20\nEFFECT=0\nPREVIEW=OFF\n", ahead);
+    auto form =
+        MakeForm(desktop, folder, programFolder,
+                 std::string("[DEF]\nTIME=20\nEFFECT=0\nPREVIEW=OFF\n") + (formats ? "FORMATS=ALL\n" : ""), ahead);
     TStepCounter counter(*form);
     ProcessUntil([&] { return !form->Searching(); });
     QTest::keyClick(form.get(), Qt::Key_Space);  // pause
@@ -587,6 +603,204 @@ std::map<std::string, double> RunChild(const std::vector<std::string>& args, dou
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "child %s failed\n", args.front().c_str());
     return values;
+}
+
+// ---- the other kinds, FORMATS=ALL -------------------------------------------
+
+// The 12MP set again as each kind the program reads with FORMATS=ALL.
+const struct {
+    const char* Name;
+    const char* Extension;
+} Kinds[] = {
+    {"JPEG", ".jpg"},
+    {"HEIC", ".heic"},
+    {"WebP", ".webp"},
+    {"PNG", ".png"},
+};
+
+std::string KindFolder(const std::string& root, const char* extension)
+{
+    return root + "/12MP-kind-" + std::string(extension + 1);
+}
+
+// Makes the cores this process may use one (the first it may use) or leaves them.
+void UseOneCore()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &cores)) {
+            CPU_ZERO(&cores);
+            CPU_SET(i, &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
+            return;
+        }
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The library's own decode of one file, fitted as the show fits it, with no
+// more than the library needs: HEIF into interleaved RGBA on libheif's tile
+// threads (the cores this process may use), WebP and PNG straight into
+// 32-bit rows.
+void DecodeAndFitBare(const std::string& path, TBareDecoder& decoder)
+{
+    const std::string extension = std::filesystem::path(path).extension().string();
+    int width = 0;
+    int height = 0;
+    if (extension == ".jpg") {
+        decoder.Decode(path, 1, width, height);
+        decoder.Fit(width, height);
+        return;
+    }
+    const std::vector<unsigned char> bytes = FileBytes(path);
+    if (extension == ".heic") {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        sched_getaffinity(0, sizeof cores, &cores);
+        heif_context* context = heif_context_alloc();
+        heif_context_set_max_decoding_threads(context, std::max(1, CPU_COUNT(&cores)));
+        heif_image_handle* handle = nullptr;
+        heif_image* image = nullptr;
+        if (heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code !=
+                heif_error_Ok ||
+            heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok ||
+            heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+                heif_error_Ok)
+            std::exit(1);
+        int stride = 0;
+        const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        decoder.FitPixels(plane, std::size_t(stride), heif_image_get_width(image, heif_channel_interleaved),
+                          heif_image_get_height(image, heif_channel_interleaved));
+        heif_image_release(image);
+        heif_image_handle_release(handle);
+        heif_context_free(context);
+        return;
+    }
+    if (extension == ".webp") {
+        if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height))
+            std::exit(1);
+        decoder.Picture.resize(std::size_t(width) * height * 4);
+        if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), decoder.Picture.data(), decoder.Picture.size(), width * 4))
+            std::exit(1);
+        decoder.Fit(width, height);
+        return;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        std::exit(1);
+    image.format = PNG_FORMAT_BGRA;
+    decoder.Picture.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, decoder.Picture.data(), 0, nullptr))
+        std::exit(1);
+    decoder.Fit(int(image.width), int(image.height));
+    png_image_free(&image);
+}
+
+// --child bare-kind FOLDER EXTENSION STEPS ONE_CORE: the library's decode +
+// fit of the folder's pictures of one kind, in order.
+int ChildBareKind(const std::string& folder, const std::string& extension, int steps, bool oneCore)
+{
+    if (oneCore)
+        UseOneCore();
+    const std::vector<std::string> files = PicturesIn(folder, extension);
+    TBareDecoder decoder;
+    for (const std::string& file : files)
+        DecodeAndFitBare(file, decoder);
+    const double start = NowMs();
+    for (int i = 0; i < steps; ++i)
+        DecodeAndFitBare(files[std::size_t(i) % files.size()], decoder);
+    std::printf("ms=%.2f\npeak_kb=%ld\n", (NowMs() - start) / steps, PeakKilobytes());
+    return 0;
+}
+
+// The 12MP JPEGs re-encoded by each kind's library, with the same camera
+// data: HEIC 4:2:0 with a 320 x 240 thumbnail as phones write it (x265,
+// preset "fast", quality 80), lossy WebP (quality 90) and PNG.
+void WriteKindSets(const std::string& root, int pictures)
+{
+    std::vector<unsigned char> app1 = CameraExif();
+    const TBytes exif(app1.begin() + 6, app1.end());
+    for (const auto& kind : Kinds) {
+        const std::string folder = KindFolder(root, kind.Extension);
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/p%02d", i);
+            const std::string source = root + "/12MP" + name + ".jpg";
+            const std::string target = folder + name + kind.Extension;
+            if (std::filesystem::exists(target))
+                continue;
+            if (std::string(kind.Extension) == ".jpg") {
+                std::filesystem::copy_file(source, target);
+                continue;
+            }
+            const QImage picture = LoadPicture(source, source);
+            const TPattern pattern = [&picture](int x, int y) { return std::uint32_t(picture.pixel(x, y)) & 0xFFFFFF; };
+            TPictureExtras extras;
+            extras.Exif = exif;
+            extras.FullChroma = false;
+            extras.Preset = "fast";
+            extras.ThumbnailSide = 320;
+            extras.Quality = std::string(kind.Extension) == ".heic" ? 80 : 90;
+            const std::string extension = kind.Extension;
+            const TBytes bytes = extension == ".heic"   ? HeifBytes(picture.width(), picture.height(), pattern, extras)
+                                 : extension == ".webp" ? WebpBytes(picture.width(), picture.height(), pattern, extras)
+                                                        : PngBytes(picture.width(), picture.height(), pattern, extras);
+            WriteBytes(target, bytes);
+        }
+    }
+}
+
+// The show with FORMATS=ALL on each kind's set: ms per picture at TIME 0
+// against the library's bare decode + fit, the right arrow for a picture
+// decoded ahead, and HEIC's decode on one core and on all.
+void MeasureTheKinds(const std::string& root, int pictures, int rounds)
+{
+    const std::string steps = std::to_string(pictures * rounds);
+    std::printf("\nFORMATS=ALL: the 12MP pictures as each kind, ms per picture at TIME 0, EFFECT 0, PREVIEW OFF\n"
+                "(bare: the library's decode + fit; ahead/no-ahead: the show with and without decode-ahead;\n"
+                "key: right arrow to presented for a picture decoded ahead, mean and max)\n");
+    std::printf("%-6s %8s %9s %9s %9s %7s %7s %8s %8s\n", "kind", "file MB", "bare", "ahead", "no-ahead", "ahead/",
+                "no-ah/", "key", "key max");
+    for (const auto& kind : Kinds) {
+        const std::string folder = KindFolder(root, kind.Extension);
+        double bytes = 0;
+        for (const std::string& file : PicturesIn(folder, kind.Extension))
+            bytes += double(std::filesystem::file_size(file));
+        auto bare = RunChild({"bare-kind", folder, kind.Extension, steps, "0"});
+        auto ahead = RunChild({"show", folder, "0", "1", steps, "0", "1"});
+        auto plain = RunChild({"show", folder, "0", "0", steps, "0", "1"});
+        auto key = RunChild({"key", folder, "1", "1", std::to_string(pictures * 2), "right", "1"});
+        std::printf("%-6s %8.1f %9.1f %9.1f %9.1f %7.2f %7.2f %8.1f %8.1f\n", kind.Name, bytes / pictures / 1e6,
+                    bare["ms"], ahead["ms"], plain["ms"], ahead["ms"] / bare["ms"], plain["ms"] / bare["ms"], key["ms"],
+                    key["max"]);
+        std::fflush(stdout);
+    }
+    // With PREVIEW on, the next picture's preview: HEIC's thumbnail, WebP's
+    // scaled decode, PNG's whole decode, JPEG's 1/8.
+    std::printf("PREVIEW ON, decode-ahead (ms per picture; ratio to PREVIEW OFF above):");
+    for (const auto& kind : Kinds) {
+        const std::string folder = KindFolder(root, kind.Extension);
+        auto off = RunChild({"show", folder, "0", "1", steps, "0", "1"});
+        auto on = RunChild({"show", folder, "1", "1", steps, "0", "1"});
+        std::printf(" %s %.1f (%.2f)", kind.Name, on["ms"], on["ms"] / off["ms"]);
+    }
+    std::printf("\n");
+    const std::string heic = KindFolder(root, ".heic");
+    auto one = RunChild({"bare-kind", heic, ".heic", steps, "1"});
+    auto all = RunChild({"bare-kind", heic, ".heic", steps, "0"});
+    std::printf(
+        "HEIC 12MP (one HEVC image, not a grid of tiles) decode + fit: %.1f ms on 1 core, %.1f ms on %ld cores\n",
+        one["ms"], all["ms"], sysconf(_SC_NPROCESSORS_ONLN));
+    std::fflush(stdout);
 }
 
 // The navigation keys on a paused show waiting between pictures, 12MP
@@ -782,10 +996,12 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         if (mode == "show")
             return ChildShow(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
-                             a.size() > 4 && a[4] == "1");
+                             a.size() > 4 && a[4] == "1", a.size() > 5 && a[5] == "1");
         if (mode == "key")
             return ChildKey(qtArgc, argv, a[0], a[1] == "1", a[2] == "1", std::atoi(a[3].c_str()),
-                            a.size() > 4 ? a[4] : "right");
+                            a.size() > 4 ? a[4] : "right", a.size() > 5 && a[5] == "1");
+        if (mode == "bare-kind")
+            return ChildBareKind(a[0], a[1], std::atoi(a[2].c_str()), a[3] == "1");
         if (mode == "startup")
             return ChildStartup(qtArgc, argv, a[0], a[1] == "1", std::atof(a[2].c_str()));
         if (mode == "bare")
@@ -886,8 +1102,12 @@ int main(int argc, char** argv)
             std::filesystem::remove_all(root);
         return 0;
     }
-    if (only != "launch")
+    if (only.empty() || only == "formats")
+        WriteKindSets(root, pictures);
+    if (only != "launch" && only != "formats")
         MeasureTheShow(root, pictures, rounds, only);
+    if (only.empty() || only == "formats")
+        MeasureTheKinds(root, pictures, rounds);
     if (!only.empty() && only != "launch") {
         if (ownFolder)
             std::filesystem::remove_all(root);

@@ -108,9 +108,11 @@ TEST_F(InstalledTree, TheDesktopEntryAndTheMetainfoValidate)
 
     std::ifstream in(Installed("share/applications/" + kAppId + ".desktop"));
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const char* line : {"Exec=pexaro %f\n", "MimeType=image/jpeg;image/bmp;\n", "Categories=Graphics;Viewer;\n",
-                             "Icon=io.github.pexaro.Pexaro\n", "StartupWMClass=io.github.pexaro.Pexaro\n",
-                             "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
+    for (const char* line :
+         {"Exec=pexaro %f\n",
+          "MimeType=image/jpeg;image/bmp;image/png;image/webp;image/heic;image/heif;image/avif;image/tiff;\n",
+          "Categories=Graphics;Viewer;\n", "Icon=io.github.pexaro.Pexaro\n", "StartupWMClass=io.github.pexaro.Pexaro\n",
+          "GenericName[ja]=", "Comment[ja]=", "Actions=pictures;\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "NearColour.h"
 #include "PdfPlacement.h"
+#include "PictureWriters.h"
 #include "SilentSoundServer.h"
 #include "SlowWalkTree.h"
 #include "Xvfb.h"
@@ -182,6 +183,37 @@ TEST_F(ProgramTest, PhonePhotoStandsUprightWithOrientationOn)
     EXPECT_TRUE(Near(stored.pixel(256, 576), blue));
     EXPECT_TRUE(Near(stored.pixel(768, 576), yellow));
     EXPECT_EQ(stored.pixel(500, 767), qRgb(0, 0, 0));
+}
+
+// A folder copied from a phone: a HEIC stored 1600 × 1200 with the HEIF
+// rotation of orientation 6, and a PNG screenshot. With FORMATS=ALL and
+// ORIENTATION=ON the HEIC, first in order, stands upright as the JPEG above;
+// without the key the show skips both and shows the folder's one JPEG.
+TEST_F(ProgramTest, PhoneFolderShowsItsHeicUprightOnlyWithEveryFormat)
+{
+    if (!CanWriteHeif())
+        GTEST_SKIP() << "libheif has no HEVC encoder";
+    TPictureExtras extras;
+    extras.Orientation = 6;
+    WriteBytes(Pictures.File("IMG_0001.HEIC"),
+               HeifBytes(1600, 1200, QuadrantPattern(1600, 1200, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00), extras));
+    WriteBytes(Pictures.File("screenshot.png"), PngBytes(64, 48, SolidPattern(0xFF00FF)));
+    WriteJpeg(Pictures.File("z.jpg"), 64, 48, SolidPattern(0x00FFFF));
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+
+    Start("[DEF]\nFORMATS=ALL\nORIENTATION=ON\n", Pictures.Path());
+    auto [upright, seen] = GrabUntil([&](const QImage& shot) { return Near(shot.pixel(368, 192), blue); });
+    ASSERT_TRUE(seen) << "the upright HEIC never appeared";
+    EXPECT_TRUE(Near(upright.pixel(656, 192), red));
+    EXPECT_TRUE(Near(upright.pixel(368, 576), yellow));
+    EXPECT_TRUE(Near(upright.pixel(656, 576), green));
+    EXPECT_EQ(upright.pixel(223, 384), qRgb(0, 0, 0));
+    Stop();
+
+    Start("[DEF]\nORIENTATION=ON\n", Pictures.Path());
+    auto [plain, plainSeen] =
+        GrabUntil([&](const QImage& shot) { return Near(shot.pixel(512, 400), qRgb(0, 255, 255)); });
+    EXPECT_TRUE(plainSeen) << "the folder's JPEG never appeared";
 }
 
 // The share of sampled pixels near red and near blue.

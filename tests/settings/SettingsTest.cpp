@@ -102,6 +102,12 @@ const TFileCase FileCases[] = {
     {"OrientationOtherValuesStayOff", "[DEF]\nORIENTATION=1\n", Unchanged},
     {"OrientationEmptyStaysOff", "[DEF]\nORIENTATION=\n", Unchanged},
     {"OrientationInOtherSectionIgnored", "[OTHER]\nORIENTATION=ON\n", Unchanged},
+    {"FormatsAll", "[DEF]\nFORMATS=ALL\n", [](TSettings& s) { s.FAllFormats = true; }},
+    {"FormatsQuotedAll", "[DEF]\nformats=\"ALL\"\n", [](TSettings& s) { s.FAllFormats = true; }},
+    {"FormatsLowerCaseAllStaysOff", "[DEF]\nFORMATS=all\n", Unchanged},
+    {"FormatsOtherValuesStayOff", "[DEF]\nFORMATS=ON\n", Unchanged},
+    {"FormatsEmptyStaysOff", "[DEF]\nFORMATS=\n", Unchanged},
+    {"FormatsInOtherSectionIgnored", "[OTHER]\nFORMATS=ALL\n", Unchanged},
 
     {"ButtonTwo", "[DEF]\nBUTTON=2\n", [](TSettings& s) { s.FButtonMode = 2; }},
     {"ButtonThreeIsZero", "[DEF]\nBUTTON=3\n", Unchanged},
