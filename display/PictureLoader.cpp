@@ -50,15 +50,16 @@ constexpr TPictureLoader WholeRow(TPictureKind kind, std::string_view extension)
             CheckWholeHeaderOf<kFormat>,
             LoadWholePictureOf<kFormat>,
             LoadWholePreviewOf<kFormat>,
-            WholePictureOrientationOf<kFormat>};
+            WholePictureOrientationOf<kFormat>,
+            false};
 }
 
 // In the order the extensions are compared.
 constexpr TPictureLoader kLoaders[] = {
-    {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
-    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, DecodeBitmap, DecodeBitmapPreview, AsStored},
-    {TPictureKind::Jpeg, ".jpeg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
-    {TPictureKind::Jpeg, ".jpe", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation},
+    {TPictureKind::Jpeg, ".jpg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation, true},
+    {TPictureKind::Bitmap, ".bmp", false, CheckBitmapHeader, DecodeBitmap, DecodeBitmapPreview, AsStored, false},
+    {TPictureKind::Jpeg, ".jpeg", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation, true},
+    {TPictureKind::Jpeg, ".jpe", true, CheckJpegHeader, DecodeJpeg, DecodeJpegPreview, JpegOrientation, true},
     WholeRow<kPngFormat>(TPictureKind::Png, ".png"),
     WholeRow<kWebpFormat>(TPictureKind::Webp, ".webp"),
     WholeRow<kHeifFormat>(TPictureKind::Heif, ".heic"),

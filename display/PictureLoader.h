@@ -57,6 +57,10 @@ struct TPictureLoader {
     // The EXIF orientation value (1..8) the caller turns a decoded picture by
     // when orientation is on; 1 for a kind that turns itself. Raises nothing.
     int (*Orientation)(const std::string& diskPath);
+    // Whether its show step decodes in bands and asks between them whether
+    // to go on (a JPEG). The others decode whole in their library, which can
+    // neither stop part-way nor tell how far it has come.
+    bool Banded;
 };
 
 // The row of kind; nullptr for Other, which no loader reads.

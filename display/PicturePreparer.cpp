@@ -1,5 +1,7 @@
 #include "PicturePreparer.h"
 
+#include "PictureLoader.h"
+
 #include <algorithm>
 #include <future>
 #include <memory>
@@ -125,6 +127,11 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const std::string& diskPa
         if (ended)
             break;
         wanted = find();
+        // A picture its library decodes whole tells no progress and cannot
+        // stop; loading it here would be the same decode again, on this
+        // thread, so the worker's is waited for to its end.
+        if (FProgress == seen && FWorkingId == id && FWorkingWhole)
+            continue;
         if (FProgress == seen) {
             FAwaitedId = 0;
             DropLocked(wanted);
@@ -225,6 +232,8 @@ void TPicturePreparer::Run()
         FSpare = QImage();
         job->State = TState::Working;
         FWorkingId = id;
+        const TPictureLoader* loader = PictureLoaderOf(request.ShownPath, FAllFormats);
+        FWorkingWhole = loader && !loader->Banded;
         FBusy = true;
         lock.unlock();
 

@@ -138,6 +138,7 @@ private:
     unsigned FNextId = 1;
     unsigned FWorkingId = 0;                            // the job the worker is on; 0 once it is dropped
     unsigned FAwaitedId = 0;                            // the job a step waits for
+    bool FWorkingWhole = false;                         // its kind decodes whole, telling no progress
     unsigned long FProgress = 0;                        // counts the worker's bands and reads
     bool FBusy = false;                                 // the worker holds a bitmap of its own
     std::chrono::steady_clock::time_point FStillSince;  // the last Take, or the last job's end
