@@ -79,7 +79,7 @@ std::string FileUri(const std::string& path, const std::string& workingFolder)
         start = end + 1;
     }
     if (clean.empty())
-        clean = "/";
+        clean.push_back('/');  // the root; GCC 12 misreads assigning "/" here as an overlapping copy
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (const char byte : clean) {
