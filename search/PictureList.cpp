@@ -608,7 +608,9 @@ std::vector<const char*> TPictureList::TImpl::SortedRecords()
     for (const auto& worker : FWorkerState)
         worker->Keys.AppendRecords(records);
     // Less is a total order: the list is the same whatever the number of threads.
-    ParallelSort(records, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
+    const auto less = [this](const char* a, const char* b) { return Less(a, b); };
+    ParallelSort(records, FWorkers, less,
+                 [&less](const char** first, const char** last) { TSortKeys::Sort(first, last, less); });
     FFigures.SortSeconds = SecondsSince(start);
     return records;
 }
