@@ -616,15 +616,32 @@ std::vector<const char*> TPictureList::TImpl::SortedRecords()
 }
 
 // Equal entries are side by side in the sorted records, the first one found
-// in front: it is the one listed.
+// in front: it is the one listed. Each thread takes a part of the records,
+// lists its first of each run from the part's own place in the list on, and
+// the parts then move up to one another.
 void TPictureList::TImpl::ListFirstOfEach(std::vector<const char*> records)
 {
-    const auto end = std::unique(records.begin(), records.end(),
-                                 [this](const char* a, const char* b) { return SameIdentity(a, b); });
-    records.erase(end, records.end());
-    FOrder.resize(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        FOrder[i] = TSortKeys::Order(records[i]);
+    const std::size_t size = records.size();
+    const std::size_t parts = std::clamp<std::size_t>(size / 4096, 1, static_cast<std::size_t>(FWorkers));
+    std::vector<std::size_t> kept(parts);
+    FOrder.resize(size);
+    RunParallel(FWorkers, parts, [&](std::size_t part) {
+        const std::size_t begin = size * part / parts;
+        const std::size_t end = size * (part + 1) / parts;
+        std::size_t to = begin;
+        for (std::size_t i = begin; i < end; ++i)
+            if (i == 0 || !SameIdentity(records[i - 1], records[i]))
+                FOrder[to++] = TSortKeys::Order(records[i]);
+        kept[part] = to - begin;
+    });
+    std::size_t listed = kept[0];
+    for (std::size_t part = 1; part < parts; ++part) {
+        const auto from = FOrder.begin() + static_cast<std::ptrdiff_t>(size * part / parts);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(kept[part]),
+                  FOrder.begin() + static_cast<std::ptrdiff_t>(listed));
+        listed += kept[part];
+    }
+    FOrder.resize(listed);
 }
 
 // The entries and the folders stay; the keys, the collators of the helpers,

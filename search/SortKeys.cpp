@@ -84,15 +84,3 @@ void TSortKeys::Clear()
     std::vector<uint8_t>().swap(FRecord);
     FRecordSize = 0;
 }
-
-uint32_t TSortKeys::Order(const char* record)
-{
-    uint32_t order;
-    std::memcpy(&order, record, kOrderSize);
-    return order;
-}
-
-int TSortKeys::Compare(const char* a, const char* b)
-{
-    return std::strcmp(a + kOrderSize, b + kOrderSize);
-}

@@ -91,6 +91,18 @@ private:
     std::size_t FRecordSize = 0;
 };
 
+inline uint32_t TSortKeys::Order(const char* record)
+{
+    uint32_t order;
+    std::memcpy(&order, record, sizeof order);
+    return order;
+}
+
+inline int TSortKeys::Compare(const char* a, const char* b)
+{
+    return std::strcmp(a + sizeof(uint32_t), b + sizeof(uint32_t));
+}
+
 inline uint64_t TSortKeys::Word(const char* record, std::size_t depth)
 {
     const auto* key = reinterpret_cast<const unsigned char*>(record + sizeof(uint32_t) + depth);
