@@ -126,8 +126,9 @@ void TSortKeys::Sort(const char** begin, const char** end, const Less& less)
     }
     for (std::size_t i = 0; i < size; ++i)
         words[i] = Word(begin[i], 0);
-    // The depth of the three-way split that is left before std::sort takes a
-    // part over, so that unlucky pivots never cost more than O(n log n).
+    // How many three-way splits may nest at one depth of the keys before
+    // std::sort takes a part over, so that unlucky pivots cost no more than
+    // O(n log n) for each eight bytes the keys share.
     int budget = 2;
     for (std::size_t n = size; n > 1; n /= 2)
         budget += 2;
@@ -144,7 +145,7 @@ void TSortKeys::SortFrom(const char** records, uint64_t* words, std::size_t size
     for (;;) {
         if (size < 2)
             return;
-        if (size <= kSmall || budget-- == 0) {
+        if (size <= kSmall || budget == 0) {
             std::sort(records, records + size, [depth, &less](const char* a, const char* b) {
                 const int keys = std::strcmp(a + sizeof(uint32_t) + depth, b + sizeof(uint32_t) + depth);
                 return keys != 0 ? keys < 0 : less(a, b);
@@ -173,8 +174,8 @@ void TSortKeys::SortFrom(const char** records, uint64_t* words, std::size_t size
                 ++i;
             }
         }
-        SortFrom(records, words, lower, depth, budget, less);
-        SortFrom(records + upper, words + upper, size - upper, depth, budget, less);
+        SortFrom(records, words, lower, depth, budget - 1, less);
+        SortFrom(records + upper, words + upper, size - upper, depth, budget - 1, less);
         records += lower;
         words += lower;
         size = upper - lower;
