@@ -19,7 +19,8 @@ namespace {
 std::vector<std::string> MakeRecords(std::size_t count, uint32_t seed)
 {
     std::mt19937 random(seed);
-    const std::string alphabet = "\x01\x02\x05" "abc\x7F\x80\xFE\xFF";
+    const std::string alphabet = "\x01\x02\x05"
+                                 "abc\x7F\x80\xFE\xFF";
     std::vector<std::string> prefixes;
     for (int i = 0; i < 40; ++i) {
         std::string prefix;
@@ -74,9 +75,8 @@ TEST(SortKeys, SortInTheParallelPartsGivesTheOrderOfStdSort)
         std::vector<const char*> sorted;
         for (const std::string& record : records)
             sorted.push_back(record.data());
-        ParallelSort(sorted, threads, ByKeyThenOrder, [](const char** first, const char** last) {
-            TSortKeys::Sort(first, last, ByKeyThenOrder);
-        });
+        ParallelSort(sorted, threads, ByKeyThenOrder,
+                     [](const char** first, const char** last) { TSortKeys::Sort(first, last, ByKeyThenOrder); });
         EXPECT_EQ(sorted, expected) << threads << " threads";
     }
 }
