@@ -123,6 +123,7 @@ public:
     TImpl(const char* locale, int workers);
     ~TImpl();
 
+    void SetSharedFolder(const std::string& folder);
     void Add(const std::string& folder, const std::string& name);
     void Finish();
     bool Finished() const { return FFinished; }
@@ -178,10 +179,16 @@ private:
     std::unordered_map<std::string, uint32_t> FIdentities;
 
     // The folder of the previous Add, and its path lower-cased (the sort key is
-    // that of the whole path): the walk adds the files of one folder in a row.
+    // that of the whole path) without the shared part: the walk adds the files
+    // of one folder in a row.
     std::string FLastFolder;
     uint32_t FLastFolderIndex = 0;
     std::u16string FLastFolderLower;
+
+    // The beginning every folder has (SetSharedFolder), and its lower-cased
+    // text up to its last "/", which the keys leave out.
+    std::string FShared;
+    std::u16string FSharedLower;
     TNameText FFolderName;
 
     // Every chunk in the order of the additions; the last one is being filled
@@ -209,6 +216,11 @@ TPictureList::TPictureList(const char* locale, int workers) : FImpl(std::make_un
 }
 
 TPictureList::~TPictureList() = default;
+
+void TPictureList::SetSharedFolder(const std::string& folder)
+{
+    FImpl->SetSharedFolder(folder);
+}
 
 void TPictureList::Add(const std::string& folder, const std::string& name)
 {
@@ -266,6 +278,19 @@ TPictureList::TImpl::TImpl(const char* locale, int workers) : FCollator(locale)
 TPictureList::TImpl::~TImpl()
 {
     StopHelpers();
+}
+
+void TPictureList::TImpl::SetSharedFolder(const std::string& folder)
+{
+    if (FAdded != 0 || FFinished || folder.empty() || folder.back() != '/' || FCollator.ComparesAccentsBackwards())
+        return;
+    // Entered as the folder of an addition would be: its segments are stored,
+    // and its lower-cased path is made as for every other folder.
+    FolderIndex(folder);
+    FShared = folder;
+    FSharedLower = FLastFolderLower;
+    FSharedLower.pop_back();
+    FLastFolderLower.erase(0, FSharedLower.size());
 }
 
 void TPictureList::TImpl::Add(const std::string& folder, const std::string& name)
@@ -459,6 +484,8 @@ uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
         i = end;
     }
 
+    if (folder.compare(0, FShared.size(), FShared) != 0)
+        throw std::logic_error("TPictureList::Add of a folder outside the shared one");
     FLastFolder = folder;
     FLastFolderIndex = index;
     // The folders' shown texts are valid UTF-8: no second look at the bytes.
@@ -466,6 +493,11 @@ uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
     std::u16string wide;
     Utf8ToUtf16(shown.data(), shown.size(), wide);
     LowerUtf16(wide, FLastFolderLower);
+    // Lower-casing looks at neighbours only within a run of letters, which the
+    // "/" ends, so every path lower-cased begins with the shared one.
+    if (FLastFolderLower.compare(0, FSharedLower.size(), FSharedLower) != 0)
+        throw std::logic_error("TPictureList: a folder's lower-cased path does not begin with the shared one");
+    FLastFolderLower.erase(0, FSharedLower.size());
     return index;
 }
 
@@ -660,6 +692,8 @@ void TPictureList::TImpl::FreeWhatOnlySortingNeeded()
     FLastFolder.shrink_to_fit();
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
+    FSharedLower.clear();
+    FSharedLower.shrink_to_fit();
     FFolderName = TNameText();
 }
 

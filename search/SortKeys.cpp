@@ -31,6 +31,13 @@ TCollator::TCollator(const char* locale)
         throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(error));
 }
 
+bool TCollator::ComparesAccentsBackwards() const
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UColAttributeValue value = ucol_getAttribute(FCollator.get(), UCOL_FRENCH_COLLATION, &error);
+    return U_FAILURE(error) || value == UCOL_ON;
+}
+
 TCollator TCollator::Clone() const
 {
     UErrorCode error = U_ZERO_ERROR;

@@ -27,6 +27,10 @@ public:
 
     UCollator* Get() const { return FCollator.get(); }
 
+    // Whether the collator compares the accents from the end of the text
+    // backwards (French of Canada).
+    bool ComparesAccentsBackwards() const;
+
 private:
     struct TClose {
         void operator()(UCollator* collator) const;
