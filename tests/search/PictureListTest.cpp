@@ -206,11 +206,12 @@ namespace {
 TEST(PictureList, ASharedFolderLeavesTheListAsItIs)
 {
     const std::vector<std::string> Roots = {"/Ο ΔΡΟΜΟΣ/写真/", "/p/", "/"};
-    const std::vector<std::string> Folders = {"", "a/", "a b/", "ab/", "a-b/", "A/", "ÉTÉ/", "ete/", "12/", "2/",
-                                              "ー/", "\x8e\xca\x90\x5e/", "ΣΑΣ/x/", "a/b/"};
-    const std::vector<std::string> Names = {"a.jpg", "A.JPG", "ー.jpg", "\u0301a.jpg", "Ι.jpg", "IMG_1.JPG",
-                                            "img_1.jpg", "é.jpg", "e.jpg", " x.jpg", "_x.jpg", "10.jpg",
-                                            "9.jpg", "\x83\x41.jpg", "ﾊﾟ.JPG", "ß.jpg", "ss.jpg"};
+    const std::vector<std::string> Folders = {"",       "a/",   "a b/", "ab/", "a-b/", "A/",
+                                              "ÉTÉ/",   "ete/", "12/",  "2/",  "ー/",  "\x8e\xca\x90\x5e/",
+                                              "ΣΑΣ/x/", "a/b/"};
+    const std::vector<std::string> Names = {"a.jpg",     "A.JPG",        "ー.jpg", "\u0301a.jpg", "Ι.jpg",  "IMG_1.JPG",
+                                            "img_1.jpg", "é.jpg",        "e.jpg",  " x.jpg",      "_x.jpg", "10.jpg",
+                                            "9.jpg",     "\x83\x41.jpg", "ﾊﾟ.JPG", "ß.jpg",       "ss.jpg"};
     for (const char* Locale :
          {"root", "en_US", "ja_JP", "tr_TR", "fr_CA", "el_GR", "de@colAlternate=shifted", "en@colNumeric=yes"}) {
         for (const std::string& Root : Roots) {
