@@ -1,5 +1,9 @@
 #include "NameText.h"
 
+#include <unicode/uloc.h>
+
+#include <cstring>
+
 #include "IcuText.h"
 #include "Utf8OrCp932.h"
 
@@ -16,10 +20,59 @@ bool IsCp932Trail(unsigned char c)
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
+// Whether the default locale lower-cases I as dotless ı, as ICU's Turkish
+// and Azerbaijani do; every other ASCII letter lower-cases alike everywhere.
+bool DottedILowersDotless()
+{
+    char language[ULOC_LANG_CAPACITY] = {};
+    UErrorCode error = U_ZERO_ERROR;
+    uloc_getLanguage(nullptr, language, sizeof language, &error);
+    if (U_FAILURE(error))
+        return true;
+    for (const char* turkic : {"tr", "tur", "az", "aze"})
+        if (std::strcmp(language, turkic) == 0)
+            return true;
+    return false;
+}
+
+// Most names are ASCII: their texts need no conversion and no case tables.
+// False, with text untouched, for a name that is not ASCII, or that holds an
+// I where the locale lower-cases it otherwise.
+bool ReadAsciiName(std::string_view bytes, TNameText& text)
+{
+    bool capitalI = false;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        capitalI |= c == 'I';
+    }
+    if (capitalI) {
+        if (text.TurkicI < 0)
+            text.TurkicI = DottedILowersDotless() ? 1 : 0;
+        if (text.TurkicI != 0)
+            return false;
+    }
+    text.Utf8 = true;
+    text.Shown.clear();
+    text.Identity.clear();
+    text.Lower.resize(bytes.size());
+    text.Lower16.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        text.Lower[i] = c;
+        text.Lower16[i] = static_cast<char16_t>(c);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReadName(std::string_view bytes, TNameText& text)
 {
+    if (ReadAsciiName(bytes, text))
+        return;
     text.Utf8 = Utf8ToUtf16(bytes.data(), bytes.size(), text.Wide);
     text.Shown.clear();
     text.Identity.clear();

@@ -24,6 +24,9 @@ struct TNameText {
     std::string Identity;
     // Working space.
     std::u16string Wide;
+    // Whether the default locale lower-cases I as dotless ı (1) or not (0),
+    // or not yet looked up (-1): looked up once for the life of this object.
+    int TurkicI = -1;
 };
 
 // Makes the texts of bytes in text, replacing what it held and reusing its

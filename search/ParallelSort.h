@@ -36,38 +36,41 @@ void RunParallel(int threads, std::size_t tasks, const F& task)
 }
 
 // Sorts items by less on up to threads threads: parts of at least 512 items
-// sorted side by side, then merged pairwise, each merge split at points found
-// by a halving search so that every thread has a share of it. less must be a
-// strict weak order and must not throw. When it is a total order (no two items
-// equivalent), the result is the one std::sort gives, whatever the number of
-// threads; equivalent items may come in any order. The merges need a second
-// array as large as items; without room for it (std::bad_alloc), one std::sort
-// on the calling thread does the work.
-template <class T, class Less>
-void ParallelSort(std::vector<T>& items, int threads, const Less& less)
+// sorted side by side, each by sortPart(first, last) (which must give the
+// order std::sort by less gives and must not throw), then merged pairwise, each
+// merge split at points found by a halving search so that every thread has a
+// share of it. less must be a strict weak order and must not throw. When it is
+// a total order (no two items equivalent), the result is the one std::sort
+// gives, whatever the number of threads; equivalent items may come in any
+// order. The merges need a second array as large as items, made once the parts
+// are sorted, so that it never adds to what sortPart needs; without room for it
+// (std::bad_alloc), the parts are merged in place on the calling thread.
+template <class T, class Less, class SortPart>
+void ParallelSort(std::vector<T>& items, int threads, const Less& less, const SortPart& sortPart)
 {
     constexpr std::size_t kMinPart = 512;
     const std::size_t size = items.size();
     const std::size_t parts = std::min<std::size_t>(threads > 0 ? threads : 1, size / kMinPart);
-    std::vector<T> other;
-    if (parts >= 2) {
-        try {
-            other.resize(size);
-        } catch (const std::bad_alloc&) {
-            // Without room to merge, one sort on this thread does.
-        }
-    }
-    if (other.empty()) {
-        std::sort(items.begin(), items.end(), less);
+    if (parts < 2) {
+        sortPart(items.data(), items.data() + size);
         return;
     }
 
     std::vector<std::size_t> bounds;
     for (std::size_t k = 0; k <= parts; ++k)
         bounds.push_back(size * k / parts);
+    RunParallel(threads, parts,
+                [&](std::size_t k) { sortPart(items.data() + bounds[k], items.data() + bounds[k + 1]); });
+    std::vector<T> other;
+    try {
+        other.resize(size);
+    } catch (const std::bad_alloc&) {
+        for (std::size_t k = 2; k <= parts; ++k)
+            std::inplace_merge(items.begin(), items.begin() + bounds[k - 1], items.begin() + bounds[k], less);
+        return;
+    }
     T* in = items.data();
     T* out = other.data();
-    RunParallel(threads, parts, [&](std::size_t k) { std::sort(in + bounds[k], in + bounds[k + 1], less); });
 
     // Merges in[A0, A1) with in[B0, B1) into out from Target on.
     struct TMerge {
@@ -110,4 +113,11 @@ void ParallelSort(std::vector<T>& items, int threads, const Less& less)
     }
     if (in != items.data())
         items.swap(other);
+}
+
+// The same with std::sort for the parts.
+template <class T, class Less>
+void ParallelSort(std::vector<T>& items, int threads, const Less& less)
+{
+    ParallelSort(items, threads, less, [&less](T* first, T* last) { std::sort(first, last, less); });
 }

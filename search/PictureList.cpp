@@ -123,6 +123,7 @@ public:
     TImpl(const char* locale, int workers);
     ~TImpl();
 
+    void SetSharedFolder(const std::string& folder);
     void Add(const std::string& folder, const std::string& name);
     void Finish();
     bool Finished() const { return FFinished; }
@@ -178,10 +179,16 @@ private:
     std::unordered_map<std::string, uint32_t> FIdentities;
 
     // The folder of the previous Add, and its path lower-cased (the sort key is
-    // that of the whole path): the walk adds the files of one folder in a row.
+    // that of the whole path) without the shared part: the walk adds the files
+    // of one folder in a row.
     std::string FLastFolder;
     uint32_t FLastFolderIndex = 0;
     std::u16string FLastFolderLower;
+
+    // The beginning every folder has (SetSharedFolder), and its lower-cased
+    // text up to its last "/", which the keys leave out.
+    std::string FShared;
+    std::u16string FSharedLower;
     TNameText FFolderName;
 
     // Every chunk in the order of the additions; the last one is being filled
@@ -209,6 +216,11 @@ TPictureList::TPictureList(const char* locale, int workers) : FImpl(std::make_un
 }
 
 TPictureList::~TPictureList() = default;
+
+void TPictureList::SetSharedFolder(const std::string& folder)
+{
+    FImpl->SetSharedFolder(folder);
+}
 
 void TPictureList::Add(const std::string& folder, const std::string& name)
 {
@@ -266,6 +278,19 @@ TPictureList::TImpl::TImpl(const char* locale, int workers) : FCollator(locale)
 TPictureList::TImpl::~TImpl()
 {
     StopHelpers();
+}
+
+void TPictureList::TImpl::SetSharedFolder(const std::string& folder)
+{
+    if (FAdded != 0 || FFinished || folder.empty() || folder.back() != '/' || FCollator.ComparesAccentsBackwards())
+        return;
+    // Entered as the folder of an addition would be: its segments are stored,
+    // and its lower-cased path is made as for every other folder.
+    FolderIndex(folder);
+    FShared = folder;
+    FSharedLower = FLastFolderLower;
+    FSharedLower.pop_back();
+    FLastFolderLower.erase(0, FSharedLower.size());
 }
 
 void TPictureList::TImpl::Add(const std::string& folder, const std::string& name)
@@ -459,6 +484,8 @@ uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
         i = end;
     }
 
+    if (folder.compare(0, FShared.size(), FShared) != 0)
+        throw std::logic_error("TPictureList::Add of a folder outside the shared one");
     FLastFolder = folder;
     FLastFolderIndex = index;
     // The folders' shown texts are valid UTF-8: no second look at the bytes.
@@ -466,6 +493,11 @@ uint32_t TPictureList::TImpl::FolderIndex(const std::string& folder)
     std::u16string wide;
     Utf8ToUtf16(shown.data(), shown.size(), wide);
     LowerUtf16(wide, FLastFolderLower);
+    // Lower-casing looks at neighbours only within a run of letters, which the
+    // "/" ends, so every path lower-cased begins with the shared one.
+    if (FLastFolderLower.compare(0, FSharedLower.size(), FSharedLower) != 0)
+        throw std::logic_error("TPictureList: a folder's lower-cased path does not begin with the shared one");
+    FLastFolderLower.erase(0, FSharedLower.size());
     return index;
 }
 
@@ -608,21 +640,40 @@ std::vector<const char*> TPictureList::TImpl::SortedRecords()
     for (const auto& worker : FWorkerState)
         worker->Keys.AppendRecords(records);
     // Less is a total order: the list is the same whatever the number of threads.
-    ParallelSort(records, FWorkers, [this](const char* a, const char* b) { return Less(a, b); });
+    const auto less = [this](const char* a, const char* b) { return Less(a, b); };
+    ParallelSort(records, FWorkers, less,
+                 [&less](const char** first, const char** last) { TSortKeys::Sort(first, last, less); });
     FFigures.SortSeconds = SecondsSince(start);
     return records;
 }
 
 // Equal entries are side by side in the sorted records, the first one found
-// in front: it is the one listed.
+// in front: it is the one listed. Each thread takes a part of the records,
+// lists its first of each run from the part's own place in the list on, and
+// the parts then move up to one another.
 void TPictureList::TImpl::ListFirstOfEach(std::vector<const char*> records)
 {
-    const auto end = std::unique(records.begin(), records.end(),
-                                 [this](const char* a, const char* b) { return SameIdentity(a, b); });
-    records.erase(end, records.end());
-    FOrder.resize(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        FOrder[i] = TSortKeys::Order(records[i]);
+    const std::size_t size = records.size();
+    const std::size_t parts = std::clamp<std::size_t>(size / 4096, 1, static_cast<std::size_t>(FWorkers));
+    std::vector<std::size_t> kept(parts);
+    FOrder.resize(size);
+    RunParallel(FWorkers, parts, [&](std::size_t part) {
+        const std::size_t begin = size * part / parts;
+        const std::size_t end = size * (part + 1) / parts;
+        std::size_t to = begin;
+        for (std::size_t i = begin; i < end; ++i)
+            if (i == 0 || !SameIdentity(records[i - 1], records[i]))
+                FOrder[to++] = TSortKeys::Order(records[i]);
+        kept[part] = to - begin;
+    });
+    std::size_t listed = kept[0];
+    for (std::size_t part = 1; part < parts; ++part) {
+        const auto from = FOrder.begin() + static_cast<std::ptrdiff_t>(size * part / parts);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(kept[part]),
+                  FOrder.begin() + static_cast<std::ptrdiff_t>(listed));
+        listed += kept[part];
+    }
+    FOrder.resize(listed);
 }
 
 // The entries and the folders stay; the keys, the collators of the helpers,
@@ -641,6 +692,8 @@ void TPictureList::TImpl::FreeWhatOnlySortingNeeded()
     FLastFolder.shrink_to_fit();
     FLastFolderLower.clear();
     FLastFolderLower.shrink_to_fit();
+    FSharedLower.clear();
+    FSharedLower.shrink_to_fit();
     FFolderName = TNameText();
 }
 

@@ -63,6 +63,17 @@ public:
     TPictureList(const TPictureList&) = delete;
     TPictureList& operator=(const TPictureList&) = delete;
 
+    // Says that every folder added from now on begins with folder (as walked,
+    // ending in "/"), as those of a walk from there do. What all paths share is
+    // then left out of their sort keys, up to its last "/", so that the keys
+    // are quicker to make and to compare: the collator orders texts with the
+    // same beginning by what follows it, so the order stays the same. Does
+    // nothing once entries were added, for an empty folder, or for a locale that
+    // compares accents from the end of the text (French of Canada), where a
+    // shared beginning can change the order. Afterwards Add throws
+    // std::logic_error for a folder that does not begin with folder.
+    void SetSharedFolder(const std::string& folder);
+
     // Adds the file name, as found on disk, in folder, as walked (empty, or ending
     // in "/"). Until Finish the entries are in the order of their additions.
     // Throws std::logic_error after Finish.

@@ -31,6 +31,13 @@ TCollator::TCollator(const char* locale)
         throw EPexaroError(std::string("no collator for the locale: ") + u_errorName(error));
 }
 
+bool TCollator::ComparesAccentsBackwards() const
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UColAttributeValue value = ucol_getAttribute(FCollator.get(), UCOL_FRENCH_COLLATION, &error);
+    return U_FAILURE(error) || value == UCOL_ON;
+}
+
 TCollator TCollator::Clone() const
 {
     UErrorCode error = U_ZERO_ERROR;
@@ -83,16 +90,4 @@ void TSortKeys::Clear()
     std::u16string().swap(FText);
     std::vector<uint8_t>().swap(FRecord);
     FRecordSize = 0;
-}
-
-uint32_t TSortKeys::Order(const char* record)
-{
-    uint32_t order;
-    std::memcpy(&order, record, kOrderSize);
-    return order;
-}
-
-int TSortKeys::Compare(const char* a, const char* b)
-{
-    return std::strcmp(a + kOrderSize, b + kOrderSize);
 }

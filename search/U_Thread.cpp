@@ -90,6 +90,7 @@ TWalker::~TWalker()
 void TWalker::Walk(const std::string& root)
 {
     FFolder = root;
+    FList.SetSharedFolder(root);
     TFileDescriptor fd(open(root.c_str(), kFolderFlags));
     if (!fd.IsOpen())
         return;

@@ -70,10 +70,16 @@ TCoresPinned::TCoresPinned(TCores cores)
     FSaved.assign(bytes, bytes + sizeof set);
     if (cores == TCores::All)
         return;
+    // The first two of the cores this process may use: 0 and 1 unless it was
+    // started pinned elsewhere (taskset -c 8-14 keeps the pair off busy cores).
     cpu_set_t two;
     CPU_ZERO(&two);
-    CPU_SET(0, &two);
-    CPU_SET(1, &two);
+    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
+        if (CPU_ISSET(core, &set)) {
+            CPU_SET(core, &two);
+            ++taken;
+        }
+    }
     if (sched_setaffinity(0, sizeof two, &two) != 0)
         std::perror("sched_setaffinity");
 }

@@ -13,8 +13,8 @@ struct TLaunchFigure {
     double PeakMb = 0;  // the program's peak resident memory until then (VmHWM)
 };
 
-// The cores a launch runs on: all the process may use, or the first two
-// (as taskset -c 0,1 would pin them).
+// The cores a launch runs on: all the process may use, or the first two of
+// them (as taskset -c 0,1 would pin a process that may use all).
 enum class TCores { All, FirstTwo };
 
 // Makes the cores of this process (and of all it starts from now on) those of

@@ -16,7 +16,7 @@
 // --workers sets the threads of the list (default: the cores the process may
 //   use); the search with one thread is always measured beside it.
 // Then, unless --no-launch, the program itself is started on the tree under an
-//   Xvfb of its own, on all cores and pinned to cores 0 and 1, and timed from
+//   Xvfb of its own, on all cores and pinned to the first two it may use, and timed from
 //   its start to its first picture on screen beside `find -iname` on the same
 //   cores; its peak memory per listed picture is given beyond its peak on a
 //   folder of one picture. On a made-up tree the first picture (an empty file,
@@ -420,7 +420,7 @@ void MeasureLaunch(const std::string& Program, const std::string& Root, const st
         const double Median = MedianMs(Launches) / 1000.0;
         const double Beyond = LargestPeakMb(Launches) - LargestPeakMb(Base);
         char Name[32];
-        std::snprintf(Name, sizeof Name, "%d%s", TCoresPinned::Usable(), Cores == TCores::FirstTwo ? " (0,1)" : "");
+        std::snprintf(Name, sizeof Name, "%d%s", TCoresPinned::Usable(), Cores == TCores::FirstTwo ? " pinned" : "");
         const double PerPicture = Pictures ? 1024.0 * 1024.0 / Pictures : 0.0;
         std::printf("%-10s %10.3f s %-28s %7.2f %8.0f %8.0f %8.0f\n", Name, Named.Best(),
                     (DescribeLaunches(Launches) + " ms").c_str(), Median / Named.Best(), LargestPeakMb(Launches),

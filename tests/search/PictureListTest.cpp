@@ -199,3 +199,51 @@ TEST(PictureList, MatchesSortedInsertionOnRandomNames)
 }
 
 }  // namespace
+
+namespace {
+
+// The same additions to a list told the folder they share and to one not told.
+TEST(PictureList, ASharedFolderLeavesTheListAsItIs)
+{
+    const std::vector<std::string> Roots = {"/Ο ΔΡΟΜΟΣ/写真/", "/p/", "/"};
+    const std::vector<std::string> Folders = {"",       "a/",   "a b/", "ab/", "a-b/", "A/",
+                                              "ÉTÉ/",   "ete/", "12/",  "2/",  "ー/",  "\x8e\xca\x90\x5e/",
+                                              "ΣΑΣ/x/", "a/b/"};
+    const std::vector<std::string> Names = {"a.jpg",     "A.JPG",        "ー.jpg", "\u0301a.jpg", "Ι.jpg",  "IMG_1.JPG",
+                                            "img_1.jpg", "é.jpg",        "e.jpg",  " x.jpg",      "_x.jpg", "10.jpg",
+                                            "9.jpg",     "\x83\x41.jpg", "ﾊﾟ.JPG", "ß.jpg",       "ss.jpg"};
+    for (const char* Locale :
+         {"root", "en_US", "ja_JP", "tr_TR", "fr_CA", "el_GR", "de@colAlternate=shifted", "en@colNumeric=yes"}) {
+        for (const std::string& Root : Roots) {
+            TPictureList Told(Locale);
+            TPictureList NotTold(Locale);
+            Told.SetSharedFolder(Root);
+            for (const std::string& Folder : Folders)
+                for (const std::string& Name : Names) {
+                    Told.Add(Root + Folder, Name);
+                    NotTold.Add(Root + Folder, Name);
+                }
+            Told.Finish();
+            NotTold.Finish();
+            EXPECT_EQ(Paths(Told), Paths(NotTold)) << Locale << " " << Root;
+            EXPECT_EQ(DiskPaths(Told), DiskPaths(NotTold)) << Locale << " " << Root;
+        }
+    }
+}
+
+TEST(PictureList, TakesTheSharedFolderOnlyBeforeTheFirstAddition)
+{
+    TPictureList Told;
+    Told.SetSharedFolder("/p/");
+    Told.Add("/p/q/", "a.jpg");
+    EXPECT_THROW(Told.Add("/other/", "b.jpg"), std::logic_error);
+
+    TPictureList Late;
+    Late.Add("/p/", "a.jpg");
+    Late.SetSharedFolder("/p/");
+    Late.Add("/other/", "b.jpg");
+    Late.Finish();
+    EXPECT_EQ(Paths(Late), (std::vector<std::string>{"/other/b.jpg", "/p/a.jpg"}));
+}
+
+}  // namespace
