@@ -8,6 +8,8 @@
 #include "Fixtures.h"
 #include "NearColour.h"
 #include "PictureList.h"
+#include "PictureWriters.h"
+#include "TempFolder.h"
 
 #include <QImage>
 
@@ -372,6 +374,47 @@ TEST(SlideShow, AStepDoesNotWaitForAPreparationThatMakesNoProgress)
     }
     EXPECT_EQ(show->PreparedPicturesShown(), 0);
     worker.Release();
+    show.reset();
+}
+
+// A picture its library decodes whole tells no progress while it is decoded;
+// a step that waits for it takes the worker's picture when it is done, well
+// past the stall limit, instead of decoding it once more itself.
+TEST(SlideShow, AStepWaitsForAPictureDecodedWholeToItsEnd)
+{
+    TTempFolder folder;
+    WriteBytes(folder.File("a.png"), PngBytes(64, 48, SolidPattern(0xFF0000)));
+    WriteBytes(folder.File("b.png"), PngBytes(64, 48, SolidPattern(0x0000FF)));
+    TPictureList list;
+    list.Add(folder.Text(), "a.png");
+    list.Add(folder.Text(), "b.png");
+    list.Finish();
+    THeldWorker worker;
+    TSlideShowSettings settings;
+    settings.Width = 100;
+    settings.Height = 75;
+    settings.AllFormats = true;
+    settings.PrepareHook = [&worker](const TPrepareRequest&) { worker.Hold(); };
+    auto show = std::make_unique<TSlideShow>(list, settings);
+    show->PrepareFirstPicture();
+    show->Begin();
+    ASSERT_TRUE(WaitUntil([&] { return worker.Entered > 0; }, std::chrono::seconds(20)))
+        << "the first picture's preparation did not begin";
+    TQuietLines lines;
+    ASSERT_EQ(show->Step(), TIndexStepResult::Show);
+    QImage offscreen(100, 75, QImage::Format_RGB32);
+    auto composed = std::async(std::launch::async, [&] { show->ComposePicture(offscreen, lines); });
+    // The worker stays on the picture for several stall limits, as a large
+    // picture's whole decode does.
+    const auto held = 4 * TPicturePreparer::kStallLimit;
+    EXPECT_NE(composed.wait_for(held), std::future_status::ready) << "the step did not wait for the worker";
+    worker.Release();
+    ASSERT_TRUE(WaitUntil([&] { return composed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          std::chrono::seconds(20)))
+        << "the step did not end once the worker was released";
+    composed.get();
+    EXPECT_TRUE(TNearColour{24}(offscreen.pixel(50, 37), 0xFF0000));
+    EXPECT_EQ(show->PreparedPicturesShown(), 1);
     show.reset();
 }
 
