@@ -325,7 +325,9 @@ struct THeldWorker {
     {
         ++Entered;
         std::unique_lock lock(Lock);
-        Changed.wait(lock, [this] { return Released; });
+        // Not past the test's own time-out when a failed check left it held.
+        if (!Changed.wait_for(lock, std::chrono::seconds(30), [this] { return Released; }))
+            ADD_FAILURE() << "the test never let the held worker go";
     }
     void Release()
     {

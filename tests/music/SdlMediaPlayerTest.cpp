@@ -496,8 +496,12 @@ TEST_F(RealAudio, ASoundServerThatNeverAnswersIsGivenUpAndReportedOnce)
         Music.reset();
         Player.reset();
     });
-    EXPECT_EQ(Gone.wait_for(kMixerEndWait + std::chrono::seconds(10)), std::future_status::ready)
-        << "the player waited for the server";
+    if (Gone.wait_for(kMixerEndWait + std::chrono::seconds(10)) != std::future_status::ready) {
+        // The future would wait for the player on its way out: end here, with the test named.
+        ADD_FAILURE() << "the player waited for the server";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
     Gone.get();
 }
 

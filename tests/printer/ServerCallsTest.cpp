@@ -25,7 +25,10 @@ struct THeldCall {
     auto Work() const
     {
         return [released = Released, ended = Ended] {
-            released.wait();
+            // Held as long as the test needs, and not past its own time-out
+            // when a failed check left it held.
+            if (released.wait_for(30s) != std::future_status::ready)
+                ADD_FAILURE() << "the test never let the held call go";
             ended->store(true);
             return 1;
         };
