@@ -22,6 +22,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,20 +222,37 @@ TEST(SlideShow, AShowStartsAtItsStartPictureAndGoesOnInOrder)
     }
 }
 
+// Two 64 × 48 pictures in a folder of their own, a red and b blue, of a
+// kind the extension names, listed in that order; and the settings of a
+// 100 × 75 picture area.
+struct TTwoPictures {
+    explicit TTwoPictures(const std::string& extension = ".jpg")
+    {
+        for (const auto& [name, colour] : {std::pair{"a", 0xFF0000u}, std::pair{"b", 0x0000FFu}}) {
+            const std::string file = name + extension;
+            if (extension == ".png")
+                WriteBytes(Folder.File(file), PngBytes(64, 48, SolidPattern(colour)));
+            else
+                WriteJpeg(Folder.File(file), 64, 48, SolidPattern(colour));
+            List.Add(Folder.Text(), file);
+        }
+        List.Finish();
+        Settings.Width = 100;
+        Settings.Height = 75;
+    }
+
+    TTempFolder Folder;
+    TPictureList List;
+    TSlideShowSettings Settings;
+};
+
 TEST(SlideShow, TheStartPictureIsTheOneDecodedAhead)
 {
-    TTempFolder folder;
-    WriteJpeg(folder.File("a.jpg"), 64, 48, SolidPattern(0xFF0000));
-    WriteJpeg(folder.File("b.jpg"), 64, 48, SolidPattern(0x0000FF));
-    TPictureList list;
-    list.Add(folder.Text(), "a.jpg");
-    list.Add(folder.Text(), "b.jpg");
-    list.Finish();
-    TSlideShowSettings settings;
-    settings.Width = 100;
-    settings.Height = 75;
+    TTwoPictures two;
+    TTempFolder& folder = two.Folder;
+    TSlideShowSettings settings = two.Settings;
     settings.StartPicture = folder.Text() + "b.jpg";
-    TSlideShow show(list, settings);
+    TSlideShow show(two.List, settings);
     show.PrepareFirstPicture();
     ASSERT_TRUE(WaitUntil([&] { return !show.PreparedPicturePath().empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(show.PreparedPicturePath(), folder.Text() + "b.jpg");
@@ -341,19 +359,11 @@ struct THeldWorker {
 
 TEST(SlideShow, AStepDoesNotWaitForAPreparationThatMakesNoProgress)
 {
-    TTempFolder folder;
-    WriteJpeg(folder.File("a.jpg"), 64, 48, SolidPattern(0xFF0000));
-    WriteJpeg(folder.File("b.jpg"), 64, 48, SolidPattern(0x0000FF));
-    TPictureList list;
-    list.Add(folder.Text(), "a.jpg");
-    list.Add(folder.Text(), "b.jpg");
-    list.Finish();
+    TTwoPictures two(".jpg");
     THeldWorker worker;
-    TSlideShowSettings settings;
-    settings.Width = 100;
-    settings.Height = 75;
+    TSlideShowSettings settings = two.Settings;
     settings.PrepareHook = [&worker](const TPrepareRequest&) { worker.Hold(); };
-    auto show = std::make_unique<TSlideShow>(list, settings);
+    auto show = std::make_unique<TSlideShow>(two.List, settings);
     show->PrepareFirstPicture();
     show->Begin();
     ASSERT_TRUE(WaitUntil([&] { return worker.Entered > 0; }, std::chrono::seconds(20)))
@@ -384,20 +394,12 @@ TEST(SlideShow, AStepDoesNotWaitForAPreparationThatMakesNoProgress)
 // past the stall limit, instead of decoding it once more itself.
 TEST(SlideShow, AStepWaitsForAPictureDecodedWholeToItsEnd)
 {
-    TTempFolder folder;
-    WriteBytes(folder.File("a.png"), PngBytes(64, 48, SolidPattern(0xFF0000)));
-    WriteBytes(folder.File("b.png"), PngBytes(64, 48, SolidPattern(0x0000FF)));
-    TPictureList list;
-    list.Add(folder.Text(), "a.png");
-    list.Add(folder.Text(), "b.png");
-    list.Finish();
+    TTwoPictures two(".png");
     THeldWorker worker;
-    TSlideShowSettings settings;
-    settings.Width = 100;
-    settings.Height = 75;
+    TSlideShowSettings settings = two.Settings;
     settings.AllFormats = true;
     settings.PrepareHook = [&worker](const TPrepareRequest&) { worker.Hold(); };
-    auto show = std::make_unique<TSlideShow>(list, settings);
+    auto show = std::make_unique<TSlideShow>(two.List, settings);
     show->PrepareFirstPicture();
     show->Begin();
     ASSERT_TRUE(WaitUntil([&] { return worker.Entered > 0; }, std::chrono::seconds(20)))

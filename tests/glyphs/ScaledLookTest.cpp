@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Desktop.h"
 #include "Glyphs.h"
+#include "RecordingDesktop.h"
 #include "TempFolder.h"
 #include "U_Form.h"
 
@@ -25,13 +26,6 @@
 
 namespace {
 
-class TQuietDesktop : public TDesktop {
-public:
-    void ShowMessage(const std::string&, const std::string&, TIcon) override {}
-    void Terminate() override {}
-    void OpenFolder(const std::string&, const std::string&) override {}
-};
-
 class ScaledLook : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +44,7 @@ protected:
     double Ratio = 1.0;
     TTempFolder FRoot;
     TTempFolder FProgramFolder;
-    TQuietDesktop FDesktop;
+    TRecordingDesktop FDesktop;
     std::unique_ptr<TF_Form> FForm;
 };
 

@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Desktop.h"
+#include "RecordingDesktop.h"
 #include "TempFolder.h"
 #include "U_Form.h"
 
@@ -26,13 +27,6 @@
 #include <vector>
 
 namespace {
-
-class TQuietDesktop : public TDesktop {
-public:
-    void ShowMessage(const std::string&, const std::string&, TIcon) override {}
-    void Terminate() override {}
-    void OpenFolder(const std::string&, const std::string&) override {}
-};
 
 // The main window over an empty folder: its search runs in the background,
 // and no timer is let run, so its controls stay as it made them.
@@ -55,7 +49,7 @@ protected:
 
     TTempFolder FRoot;
     TTempFolder FProgramFolder;
-    TQuietDesktop FDesktop;
+    TRecordingDesktop FDesktop;
     std::unique_ptr<TF_Form> FForm;
 };
 
