@@ -3,6 +3,7 @@
 #include "ScreenSaver.h"
 #include "TApplication.h"
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -22,12 +23,6 @@ constexpr const char* kInterface = "org.freedesktop.FileManager1";
 // A file manager that the bus starts on the call answers once it is up.
 constexpr int kServiceTimeoutMs = 5000;
 constexpr int kXdgMimeTimeoutMs = 3000;
-
-bool IsUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
 
 // true: the service took the request, or may still (it did not answer in
 // time); false: there is no such service, or it refused.
@@ -80,19 +75,9 @@ std::string FileUri(const std::string& path, const std::string& workingFolder)
     }
     if (clean.empty())
         clean.push_back('/');  // the root; GCC 12 misreads assigning "/" here as an overlapping copy
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char byte : clean) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (IsUnreserved(c) || c == '/') {
-            uri += byte;
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0x0F];
-        }
-    }
-    return uri;
+    // Every byte but the unreserved ones and the slashes percent-encoded, in
+    // upper-case hex, as RFC 3986 writes a path's raw bytes.
+    return "file://" + QByteArray::fromStdString(clean).toPercentEncoding("/").toStdString();
 }
 
 void ShowPictureInFileManager(const std::string& folder, const std::string& picture)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 // The art lives in a static library, whose resource object the linker keeps
 // only when something names it; Q_INIT_RESOURCE does, and must stand outside
@@ -43,11 +44,15 @@ QPixmap Load(const QString& name, int ratio = 1)
 }
 
 // The picture at both ratios, so that a screen of ratio 2 or more takes the
-// doubled one and never a 1x picture enlarged.
-void AddBoth(QIcon& icon, const QString& name, QIcon::Mode mode, QIcon::State state)
+// doubled one and never a 1x picture enlarged; loaded once for every mode.
+void AddBoth(QIcon& icon, const QString& name, std::initializer_list<QIcon::Mode> modes, QIcon::State state)
 {
-    icon.addPixmap(Load(name), mode, state);
-    icon.addPixmap(Load(name, 2), mode, state);
+    const QPixmap single = Load(name);
+    const QPixmap doubled = Load(name, 2);
+    for (const QIcon::Mode mode : modes) {
+        icon.addPixmap(single, mode, state);
+        icon.addPixmap(doubled, mode, state);
+    }
 }
 
 // One state of a button: its picture, the disabled look and the pressed look
@@ -56,10 +61,9 @@ void AddBoth(QIcon& icon, const QString& name, QIcon::Mode mode, QIcon::State st
 void AddStates(QIcon& icon, const QString& name, QIcon::State state)
 {
     const QString base = QStringLiteral("glyphs/") + name;
-    AddBoth(icon, base, QIcon::Normal, state);
-    AddBoth(icon, base + QStringLiteral("-disabled"), QIcon::Disabled, state);
-    AddBoth(icon, base + QStringLiteral("-pressed"), QIcon::Active, state);
-    AddBoth(icon, base + QStringLiteral("-pressed"), QIcon::Selected, state);
+    AddBoth(icon, base, {QIcon::Normal}, state);
+    AddBoth(icon, base + QStringLiteral("-disabled"), {QIcon::Disabled}, state);
+    AddBoth(icon, base + QStringLiteral("-pressed"), {QIcon::Active, QIcon::Selected}, state);
 }
 
 }  // namespace
@@ -83,7 +87,7 @@ QIcon MakeButtonIcon(TGlyph glyph)
 QIcon MakeWindowIcon()
 {
     QIcon icon;
-    AddBoth(icon, QStringLiteral("pexaro-32"), QIcon::Normal, QIcon::Off);
+    AddBoth(icon, QStringLiteral("pexaro-32"), {QIcon::Normal}, QIcon::Off);
     return icon;
 }
 

@@ -19,7 +19,6 @@ public:
     // not held up by a report nobody will read. Also before the main loop
     // runs (QCoreApplication::quit does nothing then).
     void CloseMessages();
-    bool MessagesClosed() const { return FMessagesClosed; }
 
 private:
     std::vector<QMessageBox*> FOpenBoxes;

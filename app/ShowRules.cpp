@@ -135,9 +135,7 @@ TIndexStepOutcome IndexStep(TPictureList& list, TShowPosition& position, bool lo
     }
 
     position.FCurrentIndex = position.FNextIndex;
-    position.FNextIndex = position.FCurrentIndex + 1;
-    if (position.FNextIndex > list.Count() - 1)
-        position.FNextIndex = 0;
+    position.FNextIndex = Following(position.FCurrentIndex, list.Count());
 
     if (ArrivalEndsShow(position, position.FCurrentIndex, loop))
         outcome.Result = TIndexStepResult::EndOfShow;

@@ -93,7 +93,7 @@ void TSlideShow::Prepare(int index)
     FPreparer->Prepare({RequestFor(index)});
 }
 
-std::vector<TPrepareRequest> TSlideShow::KeyTargets() const
+std::vector<TPrepareRequest> TSlideShow::KeyTargets(int next) const
 {
     const int n = FList.Count();
     if (n == 0)
@@ -101,7 +101,7 @@ std::vector<TPrepareRequest> TSlideShow::KeyTargets() const
     const int current = FPosition.FCurrentIndex;
     // The timer's next (past the pictures that failed before), Right, Up,
     // Down, Left; the preparer drops repeats.
-    const int targets[] = {NextTarget(), FPosition.FNextIndex, JumpTarget(FJumps.Next, current, n),
+    const int targets[] = {next, FPosition.FNextIndex, JumpTarget(FJumps.Next, current, n),
                            JumpTarget(FJumps.Prev, current, n), StepBackIndex(FPosition.FNextIndex, n)};
     std::vector<TPrepareRequest> requests;
     for (const int target : targets)
@@ -112,7 +112,7 @@ std::vector<TPrepareRequest> TSlideShow::KeyTargets() const
 
 void TSlideShow::PrepareKeyTargets()
 {
-    std::vector<TPrepareRequest> requests = KeyTargets();
+    std::vector<TPrepareRequest> requests = KeyTargets(NextTarget());
     // What the off-screen bitmap holds already needs no preparing.
     if (FOffscreenHolds)
         std::erase(requests, FOffscreenHolds->Request);
@@ -140,21 +140,16 @@ void TSlideShow::ComposePicture(QImage& offscreen, TExifLineOutput& lines)
 
 void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
 {
-    const std::string shownPath = FList.Path(FPosition.FCurrentIndex);
-    const std::string diskPath = FList.DiskPath(FPosition.FCurrentIndex);
     FTakenPreview.reset();
     FPreviewDrawn = false;
     FStepComposed.reset();
     FSwappedThisStep = false;
+    const TPrepareRequest wanted = RequestFor(FPosition.FCurrentIndex);
+    const std::string& diskPath = wanted.DiskPath;
     if (!FPreparer) {
-        offscreen.fill(Qt::black);
-        TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation, FSettings.AllFormats);
-        PlayOutHeader(load.Picture(), lines);
-        load.Compose(offscreen, FSettings.SizeMode);
-        PlayOutPicture(load.Picture(), lines);
+        LoadNow(wanted, offscreen, lines);
         return;
     }
-    const TPrepareRequest wanted = RequestFor(FPosition.FCurrentIndex);
     const bool wasNext = FNextAsked == diskPath;
     // Whatever happens below, the off-screen bitmap is this step's from now on.
     std::optional<TComposed> held = std::move(FOffscreenHolds);
@@ -165,8 +160,8 @@ void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
     // are asked for (the next one first) to be prepared while this one is
     // composed and shown.
     std::optional<TPreparedPicture> prepared = FPreparer->Take(diskPath, wanted.PreviewDiskPath);
-    const std::vector<TPrepareRequest> targets = KeyTargets();
     const int next = NextTarget();
+    const std::vector<TPrepareRequest> targets = KeyTargets(next);
     FNextAsked = targets.empty() || next < 0 || targets.front().DiskPath != FList.DiskPath(next)
                      ? std::string()
                      : targets.front().DiskPath;
@@ -227,12 +222,17 @@ void TSlideShow::ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines)
     if (prepared)
         FPreparer->GiveBack(std::move(prepared->Picture.Composed));
     FPreparer->Prepare(targets);
+    FStepComposed = TComposed{wanted, LoadNow(wanted, offscreen, lines), {}};
+}
+
+TShowPicture TSlideShow::LoadNow(const TPrepareRequest& wanted, QImage& offscreen, TExifLineOutput& lines) const
+{
     offscreen.fill(Qt::black);
-    TShowPictureLoad load(shownPath, diskPath, FSettings.Orientation, FSettings.AllFormats);
+    TShowPictureLoad load(wanted.ShownPath, wanted.DiskPath, FSettings.Orientation, FSettings.AllFormats);
     PlayOutHeader(load.Picture(), lines);
     load.Compose(offscreen, FSettings.SizeMode);
     PlayOutPicture(load.Picture(), lines);
-    FStepComposed = TComposed{wanted, std::move(load.Picture()), {}};
+    return std::move(load.Picture());
 }
 
 void TSlideShow::ComposePreview(QImage& offscreen)

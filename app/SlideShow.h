@@ -174,13 +174,16 @@ private:
     TPrepareRequest RequestFor(int index) const;
     void Prepare(int index);
     void ComposeStepPicture(QImage& offscreen, TExifLineOutput& lines);
+    // The picture of wanted loaded on this thread into offscreen, made black
+    // first, and played out; what its play-out needs again is returned.
+    TShowPicture LoadNow(const TPrepareRequest& wanted, QImage& offscreen, TExifLineOutput& lines) const;
     TPassOver PassOverFailed() const;
     // The picture the show's own next step would show.
     int NextTarget() const;
     // What the next step and the other keys would show, in the order they
     // are prepared: the next picture, the next and previous folders' first
     // pictures, the picture before; none whose arrival ends the show.
-    std::vector<TPrepareRequest> KeyTargets() const;
+    std::vector<TPrepareRequest> KeyTargets(int next) const;
     void PrepareKeyTargets();
     bool StillComposable(const TComposed& composed) const;
     void ReportScreen() const;

@@ -23,8 +23,8 @@ TShowPictureLoad::TShowPictureLoad(const std::string& shownPath, const std::stri
     : FOrientation(orientation)
 {
     FPicture.DiskPath = diskPath;
-    FPicture.Kind = PictureKindOf(shownPath, allFormats);
-    const TPictureLoader* loader = PictureLoaderOf(FPicture.Kind);
+    const TPictureLoader* loader = PictureLoaderOf(shownPath, allFormats);
+    FPicture.Kind = loader ? loader->Kind : TPictureKind::Other;
     if (!loader)
         return;
     FRead = loader->CheckHeader(shownPath, diskPath);

@@ -182,6 +182,9 @@ std::optional<QImage> LoadWholePreview(const TWholeFormat& format, const std::st
 
 int WholePictureOrientation(const TWholeFormat& format, const std::string& diskPath) noexcept
 {
+    // A kind that turns itself needs nothing of its file for this answer.
+    if (format.TurnsItself)
+        return kOrientationAsStored;
     try {
         return TOpenPicture(diskPath).Orientation(format);
     } catch (...) {
