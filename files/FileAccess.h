@@ -1,7 +1,10 @@
 #pragma once
 
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct stat;
@@ -9,6 +12,12 @@ struct stat;
 // Opening, mapping and looking at the files the program reads (pictures, their
 // camera data, music, pexaro.ini) so that no file can block the program or
 // make it read more than the file holds. Every function may run on any thread.
+
+// An open folder listing, closed when it goes.
+struct TDirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using TFolderListing = std::unique_ptr<DIR, TDirCloser>;
 
 // Owns one file descriptor and closes it when it goes; -1 is none.
 class TFileDescriptor {

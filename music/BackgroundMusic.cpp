@@ -4,15 +4,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "FileAccess.h"
 #include "MediaPlayer.h"
 #include "PathText.h"
 #include "PictureList.h"
 
 namespace {
-
-struct TDirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 bool IsMusicName(const std::string& name)
 {
@@ -35,7 +32,7 @@ std::string TBackgroundMusic::FindMusic()
 {
     auto list = std::make_unique<TPictureList>();
     std::string lastPath;
-    const std::unique_ptr<DIR, TDirCloser> dir(opendir(FProgramFolder.c_str()));
+    const TFolderListing dir(opendir(FProgramFolder.c_str()));
     if (dir) {
         const int descriptor = dirfd(dir.get());
         while (const dirent* entry = readdir(dir.get())) {

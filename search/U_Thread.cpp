@@ -45,10 +45,6 @@ struct TFrame {
     std::size_t Next = 0;
 };
 
-struct TDirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // Depth first with an explicit stack, in the order of recursion: a subfolder's
 // whole subtree comes before the remaining entries of its folder. The stop
 // flag is looked at between entries.
@@ -143,7 +139,7 @@ void TWalker::Enter(TFileDescriptor fd, bool throughLink)
     TFileDescriptor listFd(fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
     if (!listFd.IsOpen())
         return;
-    std::unique_ptr<DIR, TDirCloser> dir(fdopendir(listFd.Get()));
+    TFolderListing dir(fdopendir(listFd.Get()));
     if (!dir)
         return;
     listFd.Release();

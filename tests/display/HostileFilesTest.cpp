@@ -409,12 +409,14 @@ TEST(HostileFiles, CmykAndYcckJpegsShowInTheirColours)
 TEST(LoaderFuzzRegressions, EveryInputLoadsOrFailsCleanly)
 {
     namespace fs = std::filesystem;
+    int inputs = 0;
     for (const char* folder : {PEXARO_FUZZ_REGRESSIONS_JPEG, PEXARO_FUZZ_REGRESSIONS_BITMAP}) {
         ASSERT_TRUE(fs::is_directory(folder)) << folder;
         const bool jpegs = std::string(folder) == PEXARO_FUZZ_REGRESSIONS_JPEG;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (!entry.is_regular_file() || entry.path().filename() == "README.md")
                 continue;
+            ++inputs;
             const std::string path = entry.path().string();
             SCOPED_TRACE(path);
             try {
@@ -432,6 +434,8 @@ TEST(LoaderFuzzRegressions, EveryInputLoadsOrFailsCleanly)
             }
         }
     }
+    if (inputs == 0)
+        GTEST_SKIP() << "the loader fuzzer has found nothing to keep yet";
 }
 
 }  // namespace

@@ -426,10 +426,22 @@ TEST_F(RealAudio, ThePollNeverWaitsOnTheMixer)
         std::atomic<bool> Inside{false};
         std::atomic<bool> Release{false};
     } Hold;
+    // However the test ends, the mix is let go and the effect leaves before
+    // Hold does.
+    struct TLetGo {
+        THold& Hold;
+        ~TLetGo()
+        {
+            Hold.Release = true;
+            Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
+        }
+    } LetGo{Hold};
     const auto Holding = [](int, void*, int, void* Data) {
         auto* H = static_cast<THold*>(Data);
         H->Inside = true;
-        while (!H->Release)
+        // Held as long as the test needs, and never past its own time-out.
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!H->Release && std::chrono::steady_clock::now() < Until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     ASSERT_NE(Mix_RegisterEffect(MIX_CHANNEL_POST, Holding, nullptr, &Hold), 0);
@@ -452,7 +464,6 @@ TEST_F(RealAudio, ThePollNeverWaitsOnTheMixer)
     Hold.Release = true;
     EXPECT_TRUE(Returned) << "the poll waited for the held mix";
     EXPECT_EQ(Asked.get(), TMediaPlayer::TMPModes::Playing);
-    Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
 }
 
 // FluidSynth writes a warning for each note it has no voice for; a

@@ -296,9 +296,11 @@ TEST(MusicFuzzRegressions, EveryInputIsRefusedOrCheckedCleanly)
     namespace fs = std::filesystem;
     ASSERT_TRUE(fs::is_directory(PEXARO_FUZZ_REGRESSIONS_MUSIC));
     static constexpr TTrackKind kinds[] = {TTrackKind::Wav, TTrackKind::Midi, TTrackKind::Mp3};
+    int inputs = 0;
     for (const auto& entry : fs::directory_iterator(PEXARO_FUZZ_REGRESSIONS_MUSIC)) {
         if (!entry.is_regular_file() || entry.path().filename() == "README.md")
             continue;
+        ++inputs;
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const TBytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -312,6 +314,8 @@ TEST(MusicFuzzRegressions, EveryInputIsRefusedOrCheckedCleanly)
             EXPECT_LE(check.Stream.Size(), file.size() + 44);
         }
     }
+    if (inputs == 0)
+        GTEST_SKIP() << "the music fuzzer has found nothing to keep yet";
 }
 
 TEST(TrackStream, ReadsTheHeadThenTheBodyAndSeeksWithinTheStream)
