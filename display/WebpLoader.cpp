@@ -96,7 +96,9 @@ QImage FirstFrame(const unsigned char* data, std::size_t size)
     picture.fill(0xFF000000u);
     DecodeInto(frame.fragment.bytes, frame.fragment.size, picture, frame.x_offset, frame.y_offset, frame.width,
                frame.height, false);
-    ComposeOverBlack(picture, true);
+    // The canvas around the frame is black and opaque already; a canvas far
+    // larger than its frame costs its fill, not a pass over every pixel.
+    ComposeOverBlack(picture, true, QRect(frame.x_offset, frame.y_offset, frame.width, frame.height));
     return picture;
 }
 

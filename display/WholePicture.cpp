@@ -137,11 +137,12 @@ QImage NewPicture(const char* kind, int width, int height)
     return picture;
 }
 
-void ComposeOverBlack(QImage& picture, bool premultiplied)
+void ComposeOverBlack(QImage& picture, bool premultiplied, const QRect& area)
 {
-    for (int y = 0; y < picture.height(); ++y) {
+    const QRect rows = area.isNull() ? picture.rect() : area.intersected(picture.rect());
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
+        for (int x = rows.left(); x <= rows.right(); ++x) {
             const QRgb p = row[x];
             const unsigned a = qAlpha(p);
             if (a == 255 || premultiplied) {

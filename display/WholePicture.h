@@ -4,6 +4,7 @@
 #include "PictureRead.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +70,9 @@ QImage NewPicture(const char* kind, int width, int height);
 
 // Composes premultiplied 0xAARRGGBB pixels over black in place: the colour
 // stays, the alpha becomes opaque. Unpremultiplied pixels are premultiplied
-// first when premultiplied is false.
-void ComposeOverBlack(QImage& picture, bool premultiplied);
+// first when premultiplied is false. Only area, when given, is composed (the
+// rest is opaque already).
+void ComposeOverBlack(QImage& picture, bool premultiplied, const QRect& area = QRect());
 
 // The loader-table rows of a kind (PictureLoader.h), over its TWholeFormat.
 // The header check opens and maps the file and always passes, as a bitmap's:
