@@ -13,9 +13,13 @@
 namespace {
 
 constexpr const char* kKind = "HEIF";
-// libheif's own limit on a side; the picture's area is held to our pixel
-// limit from the handle's size before anything is decoded.
-constexpr int kMaxSide = 65535;
+// libheif's own limit, which it takes as a side and holds every image item
+// of the file to (area at most its square): a grid's tiles, an alpha plane
+// or a thumbnail each allocate their own planes, on up to one thread a core,
+// so each is held to 8192² pixels (a phone's tiles are 512²); the whole
+// picture's area is held to our pixel limit from the handle's size before
+// anything is decoded.
+constexpr int kMaxSide = 8192;
 // The embedded thumbnail serves the preview when it is at least this large
 // both ways: the preview box is a fifteenth of the picture area, 256 × 144 on
 // a 4K screen; a phone's thumbnail (320 × 240) is enough for any screen up to
@@ -156,7 +160,8 @@ TExifBlock FindHeifExif(const unsigned char* data, std::size_t size, bool)
         if (heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), "Exif", &id, 1) < 1)
             return block;
         const std::size_t itemSize = heif_image_handle_get_metadata_size(primary.get(), id);
-        if (itemSize < 4)
+        // An Exif item lies within the file: a larger declared size is damage.
+        if (itemSize < 4 || itemSize > size)
             return block;
         std::vector<unsigned char> item(itemSize);
         if (heif_image_handle_get_metadata(primary.get(), id, item.data()).code != heif_error_Ok)
